@@ -1,0 +1,30 @@
+# Compiler settings every target of the project takes.
+add_library(qvn_options INTERFACE)
+target_compile_options(qvn_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                            -Wno-sign-conversion)
+if(QVN_WERROR)
+  target_compile_options(qvn_options INTERFACE -Werror)
+endif()
+target_include_directories(qvn_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(QVN_SANITIZE)
+  target_compile_options(qvn_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                              -fno-omit-frame-pointer)
+  target_link_options(qvn_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A GoogleTest executable registered with CTest.
+function(qvn_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qvn_options GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                       PROPERTIES ENVIRONMENT "QVN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                       DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A generator tool of ours (data generators, build helpers).
+function(qvn_tool name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qvn_options)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endfunction()

@@ -1,0 +1,45 @@
+// The two faces a device of the machine can have: I/O ports, and a place on the
+// virtual time line.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/time.h"
+
+namespace pc {
+
+// A device reached through I/O ports. A port where no device sits reads FFh and
+// ignores writes (open bus).
+class IoDevice {
+ public:
+  virtual ~IoDevice() = default;
+  virtual uint8_t in8(uint16_t port) = 0;
+  virtual void out8(uint16_t port, uint8_t value) = 0;
+  // A word access is two byte accesses, low byte at the port, high byte at
+  // the next, unless the device decodes words itself.
+  virtual uint16_t in16(uint16_t port) {
+    const uint8_t low = in8(port);
+    return static_cast<uint16_t>(low | in8(static_cast<uint16_t>(port + 1)) << 8);
+  }
+  virtual void out16(uint16_t port, uint16_t value) {
+    out8(port, static_cast<uint8_t>(value));
+    out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  }
+};
+
+// A device with its own clock. Before the machine delivers anything at time t
+// (an event of any device, a port access of the program), every timed device
+// is brought up to t with sync(); so a sound card has played every sample
+// before t from the memory and registers as they were then.
+class TimedDevice {
+ public:
+  virtual ~TimedDevice() = default;
+  // The time of this device's next event, or kNever.
+  virtual Picos next_event() const { return kNever; }
+  // Called at next_event(); the device raises its interrupt or does its work.
+  virtual void fire(Picos now) { (void)now; }
+  // Catch up with the time line: produce output up to `now`.
+  virtual void sync(Picos now) { (void)now; }
+};
+
+}  // namespace pc

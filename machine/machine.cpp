@@ -1,0 +1,164 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+
+namespace pc {
+
+Machine::Machine(Host& host, const MachineConfig& config)
+    : host_(host),
+      ports_(65536, nullptr),
+      pic_(),
+      pit_(pic_, now_),
+      dma_(memory_),
+      keyboard_(pic_),
+      bios_(*this),
+      dos_(*this, config) {
+  attach_ports(0x00, 0x0F, &dma_);
+  attach_ports(0x81, 0x87, &dma_);
+  attach_ports(0x20, 0x21, &pic_);
+  attach_ports(0xA0, 0xA1, &pic_);
+  attach_ports(0x40, 0x43, &pit_);
+  attach_ports(0x60, 0x60, &keyboard_);
+  attach_ports(0x3C0, 0x3DF, &vga_);
+  add_timed(&pit_);
+  add_timed(&vga_);
+  bios_.power_on();
+}
+
+void Machine::attach_ports(uint16_t first, uint16_t last, IoDevice* device) {
+  for (uint32_t port = first; port <= last; ++port) ports_[port] = device;
+}
+
+void Machine::detach_ports(uint16_t first, uint16_t last) { attach_ports(first, last, nullptr); }
+
+void Machine::add_timed(TimedDevice* device) { timed_.push_back(device); }
+
+void Machine::remove_timed(TimedDevice* device) {
+  timed_.erase(std::remove(timed_.begin(), timed_.end(), device), timed_.end());
+}
+
+uint8_t Machine::in8(uint16_t port) {
+  if (port == 0x3DA) {
+    // A program that reads the status again at the same moment is polling
+    // it: let time run to the moment the retrace bit changes.
+    if (last_status_read_ == now_) advance_to(vga_.next_status_change(now_));
+    last_status_read_ = now_;
+    return vga_.input_status(now_);
+  }
+  IoDevice* device = ports_[port];
+  return device != nullptr ? device->in8(port) : 0xFF;
+}
+
+void Machine::out8(uint16_t port, uint8_t value) {
+  IoDevice* device = ports_[port];
+  if (device == nullptr) return;
+  device->out8(port, value);
+  if (device == &pic_) deliver_interrupts();
+}
+
+uint16_t Machine::in16(uint16_t port) {
+  IoDevice* device = ports_[port];
+  if (device == nullptr) return 0xFFFF;
+  return device->in16(port);
+}
+
+void Machine::out16(uint16_t port, uint16_t value) {
+  IoDevice* device = ports_[port];
+  if (device == nullptr) return;
+  device->out16(port, value);
+  if (device == &pic_) deliver_interrupts();
+}
+
+void Machine::sti() {
+  interrupts_enabled_ = true;
+  deliver_interrupts();
+}
+
+void Machine::software_interrupt(uint8_t number) {
+  const bool was_enabled = interrupts_enabled_;
+  interrupts_enabled_ = false;
+  const Routine handler = vectors_[number];
+  if (handler) handler();
+  interrupts_enabled_ = was_enabled;
+  deliver_interrupts();
+}
+
+void Machine::raise_irq(int irq) {
+  pic_.request(irq);
+  deliver_interrupts();
+}
+
+void Machine::deliver_interrupts() {
+  // A handler runs with interrupts disabled; anything it raises waits for
+  // the flag to come back on when it returns.
+  if (delivering_) return;
+  struct Delivering {
+    bool& flag;
+    explicit Delivering(bool& f) : flag(f) { flag = true; }
+    ~Delivering() { flag = false; }
+  } delivering(delivering_);
+  while (interrupts_enabled_) {
+    const std::optional<int> irq = pic_.deliverable();
+    if (!irq) break;
+    pic_.acknowledge(*irq);
+    interrupts_enabled_ = false;
+    const Routine handler = vectors_[Pic::vector_of(*irq)];
+    if (handler) handler();
+    interrupts_enabled_ = true;
+  }
+}
+
+Picos Machine::next_event_time() const {
+  Picos next = kNever;
+  for (const TimedDevice* device : timed_) next = std::min(next, device->next_event());
+  return next;
+}
+
+void Machine::sync_devices(Picos now) {
+  for (TimedDevice* device : timed_) device->sync(now);
+}
+
+void Machine::advance_to(Picos target) {
+  for (;;) {
+    const Picos next = next_event_time();
+    if (next > target || next == kNever) break;
+    now_ = std::max(now_, next);
+    sync_devices(now_);
+    // Several devices may fall due at once; each fires in its turn. The list
+    // is copied because a handler may plug a device in or out.
+    const std::vector<TimedDevice*> due = timed_;
+    for (TimedDevice* device : due) {
+      if (device->next_event() <= now_) device->fire(now_);
+    }
+    deliver_interrupts();
+  }
+  if (target > now_) now_ = target;
+  sync_devices(now_);
+  host_.time_advanced(now_);
+  deliver_interrupts();
+  check_stop();
+}
+
+void Machine::idle() {
+  const Picos next = next_event_time();
+  advance_to(next == kNever ? now_ : next);
+}
+
+void Machine::key_event(uint8_t scan_code) {
+  keyboard_.receive(scan_code);
+  deliver_interrupts();
+}
+
+void Machine::request_stop(int code) {
+  stop_requested_ = true;
+  stop_code_ = code;
+}
+
+void Machine::check_stop() {
+  // Thrown once: the program's own shutdown runs on after it.
+  if (!stop_requested_) return;
+  stop_requested_ = false;
+  throw HostStop{stop_code_};
+}
+
+}  // namespace pc

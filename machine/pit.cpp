@@ -1,0 +1,45 @@
+#include "machine/pit.h"
+
+namespace pc {
+
+uint8_t Pit::in8(uint16_t port) {
+  (void)port;
+  // Counter read-back is not used by the programs this machine runs.
+  return 0xFF;
+}
+
+void Pit::out8(uint16_t port, uint8_t value) {
+  if (port == 0x43) {
+    // Only channel 0 with low-then-high access is wired; a command for it
+    // starts a new divisor load.
+    if ((value & 0xC0) == 0x00 && (value & 0x30) == 0x30) awaiting_high_byte_ = false;
+    return;
+  }
+  if (port != 0x40) return;
+  if (!awaiting_high_byte_) {
+    low_byte_ = value;
+    awaiting_high_byte_ = true;
+    return;
+  }
+  awaiting_high_byte_ = false;
+  const uint32_t divisor = static_cast<uint32_t>(low_byte_ | value << 8);
+  restart(divisor == 0 ? 65536 : divisor);
+}
+
+void Pit::restart(uint32_t divisor) {
+  divisor_ = divisor;
+  epoch_ = now_;
+  next_index_ = 1;
+}
+
+Picos Pit::next_event() const {
+  return epoch_ + periods_to_picos(next_index_, divisor_, kInputHz);
+}
+
+void Pit::fire(Picos now) {
+  (void)now;
+  ++next_index_;
+  pic_.request(0);
+}
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+// Channel 0 of the 8253/8254 interval timer, the one wired to IRQ 0. It is
+// programmed with command 36h (channel 0, low byte then high byte, mode 3)
+// and a 16-bit divisor, 0 meaning 65,536; it interrupts at 1,193,182 /
+// divisor Hz from the moment the divisor's high byte is written.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/device.h"
+#include "machine/pic.h"
+
+namespace pc {
+
+class Pit final : public IoDevice, public TimedDevice {
+ public:
+  static constexpr int64_t kInputHz = 1'193'182;
+
+  Pit(Pic& pic, const Picos& now) : pic_(pic), now_(now) {}
+
+  uint8_t in8(uint16_t port) override;
+  void out8(uint16_t port, uint8_t value) override;
+  Picos next_event() const override;
+  void fire(Picos now) override;
+
+  // The divisor in force, 1 to 65,536.
+  uint32_t divisor() const { return divisor_; }
+  double rate_hz() const { return static_cast<double>(kInputHz) / divisor_; }
+
+ private:
+  void restart(uint32_t divisor);
+
+  Pic& pic_;
+  const Picos& now_;
+  uint32_t divisor_ = 65536;
+  Picos epoch_ = 0;
+  int64_t next_index_ = 1;
+  bool awaiting_high_byte_ = false;
+  uint8_t low_byte_ = 0;
+};
+
+}  // namespace pc

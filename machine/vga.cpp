@@ -1,0 +1,176 @@
+#include "machine/vga.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+constexpr int64_t kDotsPerFrame = Vga::kDotsPerLine * Vga::kLinesPerFrame;
+constexpr int kPageBytes = Vga::kWidth / 4 * Vga::kHeight;  // one unchained page
+
+// Register values of the two BIOS modes that matter to the programs.
+constexpr std::array<uint8_t, 5> kSequencerMode13 = {0x03, 0x01, 0x0F, 0x00, 0x0E};
+constexpr std::array<uint8_t, 5> kSequencerMode3 = {0x03, 0x00, 0x03, 0x00, 0x02};
+constexpr std::array<uint8_t, 25> kCrtcMode13 = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF,
+                                                 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00, 0x00,
+                                                 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40,
+                                                 0x96, 0xB9, 0xA3, 0xFF};
+constexpr std::array<uint8_t, 25> kCrtcMode3 = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF,
+                                                0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00, 0x00,
+                                                0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F,
+                                                0x96, 0xB9, 0xA3, 0xFF};
+constexpr std::array<uint8_t, 9> kGraphicsMode13 = {0x00, 0x00, 0x00, 0x00, 0x00,
+                                                    0x40, 0x05, 0x0F, 0xFF};
+constexpr std::array<uint8_t, 9> kGraphicsMode3 = {0x00, 0x00, 0x00, 0x00, 0x00,
+                                                   0x10, 0x0E, 0x00, 0xFF};
+}  // namespace
+
+Vga::Vga() : memory_(4u * 65536u, 0) { set_mode(0x03); }
+
+void Vga::set_mode(uint8_t mode) {
+  mode_ = mode == 0x13 ? 0x13 : 0x03;
+  const bool graphics = mode_ == 0x13;
+  sequencer_ = {};
+  crtc_ = {};
+  graphics_ = {};
+  const auto& seq = graphics ? kSequencerMode13 : kSequencerMode3;
+  const auto& crtc = graphics ? kCrtcMode13 : kCrtcMode3;
+  const auto& gc = graphics ? kGraphicsMode13 : kGraphicsMode3;
+  std::copy(seq.begin(), seq.end(), sequencer_.begin());
+  std::copy(crtc.begin(), crtc.end(), crtc_.begin());
+  std::copy(gc.begin(), gc.end(), graphics_.begin());
+  map_mask_ = sequencer_[2];
+  bit_mask_ = graphics_[8];
+  read_map_ = graphics_[4];
+  std::fill(memory_.begin(), memory_.end(), uint8_t{0});
+  std::fill(std::begin(latch_), std::end(latch_), uint8_t{0});
+  // Mode 13h loads the 256-colour default palette. The text mode's 16-colour
+  // palette is never looked at here, since text is not shown by the monitor.
+  if (graphics) dac_ = kVgaDefaultPalette;
+  dac_write_index_ = 0;
+  dac_component_ = 0;
+  dac_dirty_ = true;
+  dirty_blocks_ = ~uint64_t{0};
+}
+
+uint8_t Vga::in8(uint16_t port) {
+  switch (port) {
+    case 0x3C4: return sequencer_index_;
+    case 0x3C5: return sequencer_[sequencer_index_ & 7];
+    case 0x3CE: return graphics_index_;
+    case 0x3CF: return graphics_[graphics_index_ & 15];
+    case 0x3D4: return crtc_index_;
+    case 0x3D5: return crtc_[crtc_index_ & 31];
+    case 0x3C8: return dac_write_index_;
+    default: return 0xFF;
+  }
+}
+
+void Vga::out8(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x3C4: sequencer_index_ = value; break;
+    case 0x3C5:
+      sequencer_[sequencer_index_ & 7] = value;
+      if ((sequencer_index_ & 7) == 2) map_mask_ = value & 0x0F;
+      if ((sequencer_index_ & 7) == 4) dirty_blocks_ = ~uint64_t{0};
+      break;
+    case 0x3CE: graphics_index_ = value; break;
+    case 0x3CF:
+      graphics_[graphics_index_ & 15] = value;
+      if ((graphics_index_ & 15) == 8) bit_mask_ = value;
+      if ((graphics_index_ & 15) == 4) read_map_ = value & 3;
+      break;
+    case 0x3D4: crtc_index_ = value; break;
+    case 0x3D5:
+      crtc_[crtc_index_ & 31] = value;
+      if ((crtc_index_ & 31) == 0x14 || (crtc_index_ & 31) == 0x17) dirty_blocks_ = ~uint64_t{0};
+      break;
+    case 0x3C8:
+      dac_write_index_ = value;
+      dac_component_ = 0;
+      break;
+    case 0x3C9:
+      dac_[dac_write_index_][dac_component_] = value & 0x3F;
+      dac_dirty_ = true;
+      if (++dac_component_ == 3) {
+        dac_component_ = 0;
+        ++dac_write_index_;
+      }
+      break;
+    default: break;
+  }
+}
+
+Picos Vga::frame_time(int64_t frame, int64_t line) const {
+  return periods_to_picos(frame * kDotsPerFrame + line * kDotsPerLine, 1, kDotClockHz);
+}
+
+int64_t Vga::frame_at(Picos now) const {
+  int64_t frame = picos_to_periods(now, kDotsPerFrame, kDotClockHz);
+  while (frame_time(frame + 1, 0) <= now) ++frame;
+  while (frame > 0 && frame_time(frame, 0) > now) --frame;
+  return frame;
+}
+
+uint8_t Vga::input_status(Picos now) const {
+  const int64_t frame = frame_at(now);
+  const Picos start = frame_time(frame, kRetraceFirstLine);
+  const Picos end = frame_time(frame, kRetraceFirstLine + kRetraceLines);
+  return now >= start && now < end ? 0x08 : 0x00;
+}
+
+Picos Vga::next_status_change(Picos now) const {
+  const int64_t frame = frame_at(now);
+  const Picos start = frame_time(frame, kRetraceFirstLine);
+  if (now < start) return start;
+  const Picos end = frame_time(frame, kRetraceFirstLine + kRetraceLines);
+  if (now < end) return end;
+  return frame_time(frame + 1, kRetraceFirstLine);
+}
+
+Picos Vga::next_event() const { return frame_time(next_frame_, kRetraceFirstLine); }
+
+void Vga::fire(Picos now) {
+  ++next_frame_;
+  const uint16_t start = start_address();
+  bool changed = dac_dirty_ || start != shown_start_ || mode_ != shown_mode_;
+  if (!changed) {
+    // Only writes into the memory that is on view count as a change.
+    uint64_t in_view = ~uint64_t{0};
+    if (mode_ == 0x13 && !chain4() && !doubleword()) {
+      in_view = 0;
+      const uint32_t last = start + kPageBytes - 1u;
+      for (uint32_t address = start; address <= last; address += 1024u) {
+        in_view |= uint64_t{1} << ((address & 0xFFFFu) >> 10);
+      }
+      in_view |= uint64_t{1} << ((last & 0xFFFFu) >> 10);
+    }
+    changed = (dirty_blocks_ & in_view) != 0;
+  }
+  if (changed) ++changed_frames_;
+  shown_start_ = start;
+  shown_mode_ = mode_;
+  dac_dirty_ = false;
+  dirty_blocks_ = 0;
+  if (monitor_ != nullptr) monitor_->retrace(*this, now);
+}
+
+void Vga::scanout(uint8_t* pixels) const {
+  if (!graphics_mode()) {
+    std::fill(pixels, pixels + kWidth * kHeight, uint8_t{0});
+    return;
+  }
+  // The CRTC reads 80 character clocks a line; each fetch gives the four
+  // planes' bytes at one memory address, which are four adjacent pixels. In
+  // doubleword mode (mode 13h) the address counter steps by four bytes.
+  const unsigned step = doubleword() ? 4u : 1u;
+  for (int y = 0; y < kHeight; ++y) {
+    uint8_t* row = pixels + y * kWidth;
+    for (int group = 0; group < kWidth / 4; ++group) {
+      const unsigned address = ((shown_start_ + static_cast<unsigned>(y * 80 + group)) * step) & 0xFFFFu;
+      std::memcpy(row + group * 4, &memory_[address * 4u], 4);
+    }
+  }
+}
+
+}  // namespace pc
