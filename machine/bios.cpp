@@ -33,8 +33,8 @@ void Bios::set_video_mode(uint8_t mode) { machine_.vga().set_mode(mode); }
 uint16_t Bios::read_key() {
   while (buffer_.empty()) {
     const std::optional<uint8_t> typed = machine_.host().console_read();
-    if (!typed) throw InputEnded{};
     machine_.check_stop();
+    if (!typed) throw InputEnded{};
     stuff_key(key_for_character(*typed));
   }
   const uint16_t key = buffer_.front();

@@ -1,0 +1,201 @@
+#include "intro/driver/intro_program.h"
+
+#include "intro/data/song_module.h"
+
+namespace intro {
+
+namespace {
+
+// Every line break is written LF first, then CR.
+constexpr char kCardQuestion[] =
+    "\n\r\n\rI have [1] a GUS or no Sound card at all or [2] a Soundblaster\n\r$";
+constexpr char kGusPortQuestion[] =
+    "My GUS port is:\n\r [1] 210h\n\r [2] 220h\n\r [3] 230h\n\r [4] 240h\n\r [5] 250h\n\r [6] "
+    "260h\n\r [7] 270h\n\r$";
+constexpr char kIrqQuestion[] = "My Blasters IRQ is:\n\r [1] IRQ 5\n\r [2] IRQ 7\n\r$";
+constexpr char kDmaQuestion[] =
+    "My Blasters DMA Channel is:\n\r [1]  0   [2]  1  [3]  3  [4] 4 (Just kidding...)\n\r$";
+constexpr char kFileError[] = "File Error!$";
+
+constexpr uint16_t kProgramParagraphs = 18125;
+constexpr uint16_t kModuleBytes = 43376;
+constexpr uint8_t kMasterOnlyTimer = 0xFE;
+constexpr uint8_t kMasterAllButKeyboard = 0x02;
+constexpr uint8_t kAllLinesOpen = 0x00;
+constexpr int kPauseRetraces = 60;
+
+}  // namespace
+
+IntroProgram::IntroProgram(pc::Machine& machine, ShowTrace& trace)
+    : machine_(machine),
+      trace_(trace),
+      gus_(machine, *this),
+      sb_(machine, *this),
+      hooks_(machine, gus_.hook, sb_.hook),
+      city_({machine, hooks_}),
+      maze_({machine, hooks_}),
+      title_({machine, hooks_}),
+      tunnel_({machine, hooks_}),
+      credits_({machine, hooks_}) {}
+
+void IntroProgram::run() {
+  pc::Dos& dos = machine_.dos();
+  // The result of the shrink is ignored.
+  dos.resize(dos.psp_segment(), kProgramParagraphs);
+  try {
+    run_dialog();
+    stage_song();
+    machine_.out8(0x21, kMasterOnlyTimer);
+    masks_in_force_ = true;
+    hooks_.clear_enables();
+    start_player();
+    run_show();
+  } catch (const pc::HostStop& stop) {
+    end_early(stop.code);
+  }
+  machine_.out8(0x21, kAllLinesOpen);
+  masks_in_force_ = false;
+  delete_scratch_file();
+  stop_player();
+  machine_.bios().set_video_mode(0x03);
+  dos.exit(0);
+}
+
+void IntroProgram::run_dialog() {
+  pc::Dos& dos = machine_.dos();
+  DialogAnswers answers;
+  dos.print_string(kCardQuestion);
+  if (wait_for_key('1', '2') == '1') {
+    card_choice_ = static_cast<uint16_t>(Card::kGravisOrNone);
+    dos.print_string(kGusPortQuestion);
+    const uint8_t digit = wait_for_key('1', '7');
+    gus_.gus_port = static_cast<uint16_t>(0x200 + 0x10 * (digit - '0'));
+    answers.gus_port = gus_.gus_port;
+  } else {
+    card_choice_ = static_cast<uint16_t>(Card::kSoundBlaster);
+    dos.print_string(kIrqQuestion);
+    sb_.sb_irq = wait_for_key('1', '2') == '1' ? 5 : 7;
+    dos.print_string(kDmaQuestion);
+    static constexpr uint16_t kDmaChannels[] = {0, 1, 3};
+    sb_.sb_dma = kDmaChannels[wait_for_key('1', '3') - '1'];
+    answers.sb_irq = sb_.sb_irq;
+    answers.sb_dma = sb_.sb_dma;
+  }
+  answers.card_choice = card_choice_;
+  trace_.dialog_done(answers);
+}
+
+uint8_t IntroProgram::wait_for_key(uint8_t lowest, uint8_t highest) {
+  // Only the character code counts; any other key is ignored without echo.
+  for (;;) {
+    const uint8_t character = static_cast<uint8_t>(machine_.bios().read_key());
+    if (character >= lowest && character <= highest) return character;
+  }
+}
+
+void IntroProgram::stage_song() {
+  pc::Dos& dos = machine_.dos();
+  const pc::DosResult created = dos.create(kScratchFileName, 0);
+  if (!created.ok()) file_error();
+  scratch_created_ = true;
+  file_handle_ = static_cast<uint16_t>(created.value);
+  const std::span<const uint8_t> image = song_module_image();
+  const pc::DosResult written = dos.write(file_handle_, image.data(), kModuleBytes);
+  if (!written.ok() || written.value != kModuleBytes) file_error();
+  // The result of the close is ignored.
+  dos.close(file_handle_);
+  if (card_choice_ == static_cast<uint16_t>(Card::kSoundBlaster)) sb_.sb_rate_index = 2;
+  trace_.staged();
+}
+
+void IntroProgram::file_error() {
+  machine_.bios().set_video_mode(0x03);
+  machine_.dos().print_string(kFileError);
+  // The file is still open on this path; the failure exit closes nothing but
+  // removes what this run wrote, so no partial module stays behind.
+  machine_.dos().close(file_handle_);
+  fail();
+}
+
+void IntroProgram::start_player() {
+  if (card_choice_ == static_cast<uint16_t>(Card::kGravisOrNone)) {
+    player_running_ = true;
+    trace_.player_start();
+    gus_.gus_start();
+    return;
+  }
+  machine_.out8(0x21, kMasterAllButKeyboard);
+  machine_.out8(0xA1, kAllLinesOpen);
+  sb_.sb_rate_index = 2;
+  player_running_ = true;
+  trace_.player_start();
+  sb_.sb_load(kScratchFileName);
+  sb_.sb_detect();
+  sb_.sb_start();
+}
+
+void IntroProgram::stop_player() {
+  if (!player_running_) return;
+  player_running_ = false;
+  if (card_choice_ == static_cast<uint16_t>(Card::kGravisOrNone)) {
+    gus_.gus_stop();
+  } else {
+    sb_.sb_stop();
+  }
+  trace_.player_stop();
+}
+
+void IntroProgram::run_show() {
+  const auto play = [this](const char* name, auto& part) {
+    const uint32_t calls_before = hooks_.calls();
+    trace_.part_start(name);
+    part.run();
+    trace_.part_end(name, hooks_.calls() - calls_before);
+  };
+  play("city", city_);
+  play("maze", maze_);
+  play("title", title_);
+  play("tunnel", tunnel_);
+  wait_retraces(kPauseRetraces);
+  trace_.pause_done();
+  play("credits", credits_);
+}
+
+void IntroProgram::wait_retraces(int count) {
+  for (int i = 0; i < count; ++i) {
+    while (machine_.in8(0x3DA) & 0x08) {
+    }
+    while (!(machine_.in8(0x3DA) & 0x08)) {
+    }
+  }
+}
+
+void IntroProgram::delete_scratch_file() {
+  // The result of the delete is ignored.
+  machine_.dos().remove(kScratchFileName);
+  scratch_created_ = false;
+  trace_.scratch_deleted();
+}
+
+void IntroProgram::fail() {
+  if (masks_in_force_) {
+    machine_.out8(0x21, kAllLinesOpen);
+    masks_in_force_ = false;
+  }
+  stop_player();
+  if (scratch_created_) delete_scratch_file();
+  machine_.dos().exit(1);
+}
+
+void IntroProgram::end_early(int exit_code) {
+  // Ended from outside (a signal, the window closed): the same shutdown as
+  // the normal end, with the host's exit code.
+  machine_.out8(0x21, kAllLinesOpen);
+  masks_in_force_ = false;
+  if (scratch_created_) delete_scratch_file();
+  stop_player();
+  machine_.bios().set_video_mode(0x03);
+  machine_.dos().exit(static_cast<uint8_t>(exit_code));
+}
+
+}  // namespace intro

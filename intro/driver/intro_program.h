@@ -1,0 +1,76 @@
+// The intro driver: the program's main flow. It asks which sound card is
+// present, stages the song module as "distort.tbm", starts the chosen player,
+// runs the five visual parts in their fixed order with a pause of 60 vertical
+// retraces before the last, then stops the music, deletes the scratch file,
+// returns to text mode and exits through DOS.
+#pragma once
+
+#include <cstdint>
+
+#include "intro/driver/failure_exit.h"
+#include "intro/driver/show_trace.h"
+#include "intro/driver/tick_hook.h"
+#include "intro/music/gus_player.h"
+#include "intro/music/sb_player.h"
+#include "intro/parts/city/city.h"
+#include "intro/parts/credits/credits.h"
+#include "intro/parts/maze/maze.h"
+#include "intro/parts/title/title.h"
+#include "intro/parts/tunnel/tunnel.h"
+#include "machine/machine.h"
+
+namespace intro {
+
+class IntroProgram final : public FailureExit {
+ public:
+  IntroProgram(pc::Machine& machine, ShowTrace& trace);
+
+  // Runs the whole program; it ends through DOS function 4Ch, which throws
+  // pc::ProgramExit with the exit code.
+  [[noreturn]] void run();
+
+  [[noreturn]] void fail() override;
+
+  // The driver's data, for inspection.
+  uint16_t card_choice() const { return card_choice_; }
+  const GusPlayer& gus_player() const { return gus_; }
+  const SbPlayer& sb_player() const { return sb_; }
+
+ private:
+  enum class Card : uint16_t { kGravisOrNone = 0, kSoundBlaster = 1 };
+
+  void run_dialog();
+  uint8_t wait_for_key(uint8_t lowest, uint8_t highest);
+  void stage_song();
+  [[noreturn]] void file_error();
+  void start_player();
+  void stop_player();
+  void run_show();
+  void wait_retraces(int count);
+  void delete_scratch_file();
+  [[noreturn]] void end_early(int exit_code);
+
+  pc::Machine& machine_;
+  ShowTrace& trace_;
+
+  // The driver's data segment.
+  uint16_t card_choice_ = 0;
+  static constexpr char kScratchFileName[12] = "distort.tbm";
+  uint16_t file_handle_ = 0;
+
+  GusPlayer gus_;
+  SbPlayer sb_;
+  TickHooks hooks_;
+  City city_;
+  Maze maze_;
+  Title title_;
+  Tunnel tunnel_;
+  Credits credits_;
+
+  // Where the run stands, for the failure exit and an early end.
+  bool scratch_created_ = false;
+  bool masks_in_force_ = false;
+  bool player_running_ = false;
+};
+
+}  // namespace intro

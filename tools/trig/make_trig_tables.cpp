@@ -1,0 +1,46 @@
+// Writes the sine and cosine tables: 361 signed 16-bit little-endian entries
+// each, for whole degrees 0 to 360, 2048 times the sine (then the cosine) of
+// the angle truncated toward zero. Usage: make_trig_tables OUTPUT
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// 2048 * f(degrees) truncated toward zero. Where the exact value is a whole
+// number (sin 30 = 0.5, sin 180 = 0), the floating-point result may lie just
+// below it; it is taken as that whole number rather than truncated past it.
+int16_t scaled_truncated(double value) {
+  const double scaled = 2048.0 * value;
+  const double nearest = std::round(scaled);
+  if (std::fabs(scaled - nearest) < 1e-9) return static_cast<int16_t>(nearest);
+  return static_cast<int16_t>(std::trunc(scaled));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_trig_tables OUTPUT\n");
+    return 2;
+  }
+  std::vector<uint8_t> bytes;
+  for (int table = 0; table < 2; ++table) {
+    for (int degrees = 0; degrees <= 360; ++degrees) {
+      const double radians = degrees * std::numbers::pi / 180.0;
+      const int16_t entry = scaled_truncated(table == 0 ? std::sin(radians) : std::cos(radians));
+      bytes.push_back(static_cast<uint8_t>(entry & 0xFF));
+      bytes.push_back(static_cast<uint8_t>((entry >> 8) & 0xFF));
+    }
+  }
+  std::ofstream out(argv[1], std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "make_trig_tables: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
