@@ -39,10 +39,19 @@ void Machine::remove_timed(TimedDevice* device) {
 
 uint8_t Machine::in8(uint16_t port) {
   if (port == 0x3DA) {
-    // A program that reads the status again at the same moment is polling
-    // it: let time run to the moment the retrace bit changes.
-    if (last_status_read_ == now_) advance_to(vga_.next_status_change(now_));
-    last_status_read_ = now_;
+    // Reading the status costs no time, so a wait loop would spin at one
+    // moment. Two reads at one moment are the last test of one wait loop and
+    // the first of the next; a third means the program is polling, and time
+    // runs on to the moment the retrace bit changes.
+    if (last_status_read_ != now_) {
+      last_status_read_ = now_;
+      status_reads_at_moment_ = 0;
+    }
+    if (++status_reads_at_moment_ > 2) {
+      advance_to(vga_.next_status_change(now_));
+      last_status_read_ = now_;
+      status_reads_at_moment_ = 1;
+    }
     return vga_.input_status(now_);
   }
   IoDevice* device = ports_[port];

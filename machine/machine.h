@@ -118,6 +118,7 @@ class Machine {
   bool interrupts_enabled_ = true;
   bool delivering_ = false;
   Picos last_status_read_ = -1;
+  int status_reads_at_moment_ = 0;
   std::array<Routine, 256> vectors_{};
   std::vector<IoDevice*> ports_;
   std::vector<TimedDevice*> timed_;

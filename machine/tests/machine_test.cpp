@@ -1,16 +1,198 @@
+// The machine's time line: timer rate, retrace timing, interrupt delivery
+// through the flag and the controller masks.
 #include "machine/machine.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "machine/testing/scripted_host.h"
 
 namespace pc {
 namespace {
 
-TEST(Machine, Builds) {
+struct MachineTest : ::testing::Test {
   testing::ScriptedHost host;
-  Machine machine(host);
-  EXPECT_EQ(machine.now(), 0);
+  Machine machine{host};
+
+  // Routes IRQ 0 to a handler that records the time of every call.
+  void count_timer_interrupts() {
+    machine.set_vector(0x08, member_routine<&MachineTest::on_timer>(this));
+  }
+  void on_timer() {
+    timer_calls.push_back(machine.now());
+    machine.out8(0x20, 0x20);
+  }
+  void program_timer(uint16_t divisor) {
+    machine.out8(0x43, 0x36);
+    machine.out8(0x40, static_cast<uint8_t>(divisor));
+    machine.out8(0x40, static_cast<uint8_t>(divisor >> 8));
+  }
+  std::vector<Picos> timer_calls;
+};
+
+TEST_F(MachineTest, TimerInterruptsAtTheInputClockOverTheDivisor) {
+  struct Case { uint16_t divisor; int64_t interrupts_in_ten_seconds; };
+  for (const Case c : {Case{23864, 499}, Case{630, 18939}, Case{0, 182}}) {
+    timer_calls.clear();
+    count_timer_interrupts();
+    program_timer(c.divisor);
+    const Picos start = machine.now();
+    machine.advance_to(start + 10 * kPicosPerSecond);
+    const double divisor = c.divisor == 0 ? 65536.0 : c.divisor;
+    EXPECT_EQ(static_cast<int64_t>(timer_calls.size()), c.interrupts_in_ten_seconds) << c.divisor;
+    ASSERT_GE(timer_calls.size(), 2u);
+    const double period_s = picos_to_seconds(timer_calls[1] - timer_calls[0]);
+    EXPECT_NEAR(period_s, divisor / 1193182.0, 1e-9) << c.divisor;
+  }
+}
+
+TEST_F(MachineTest, RetraceBitFollowsTheVgaFrame) {
+  // Poll like a program: wait while set, then until set, and look at the
+  // times at which each retrace starts and ends.
+  std::vector<Picos> starts;
+  std::vector<Picos> ends;
+  for (int frame = 0; frame < 70; ++frame) {
+    while (machine.in8(0x3DA) & 0x08) {
+    }
+    while (!(machine.in8(0x3DA) & 0x08)) {
+    }
+    starts.push_back(machine.now());
+    while (machine.in8(0x3DA) & 0x08) {
+    }
+    ends.push_back(machine.now());
+  }
+  const double frame_s = picos_to_seconds(starts.back() - starts.front()) / 69.0;
+  EXPECT_NEAR(1.0 / frame_s, 70.086, 0.001);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    // Two lines of 800 dots at 25.175 MHz.
+    EXPECT_NEAR(picos_to_seconds(ends[i] - starts[i]) * 1e6, 63.555, 0.01);
+  }
+}
+
+TEST_F(MachineTest, TwoReadsOfTheStatusDoNotMoveTime) {
+  const Picos before = machine.now();
+  machine.in8(0x3DA);
+  machine.in8(0x3DA);
+  EXPECT_EQ(machine.now(), before);
+  machine.out8(0x3D4, 0x0C);  // anything else may come between two polls
+  machine.idle();
+  const Picos later = machine.now();
+  machine.in8(0x3DA);
+  EXPECT_EQ(machine.now(), later);
+}
+
+TEST_F(MachineTest, DisabledInterruptsWaitForTheFlag) {
+  count_timer_interrupts();
+  program_timer(1193);  // about 1 kHz
+  machine.cli();
+  machine.advance_to(machine.now() + 10 * kPicosPerMicrosecond * 1000);
+  EXPECT_TRUE(timer_calls.empty());
+  // Ten edges came, one request is pending; it is taken as the flag comes on.
+  const Picos when = machine.now();
+  machine.sti();
+  ASSERT_EQ(timer_calls.size(), 1u);
+  EXPECT_EQ(timer_calls[0], when);
+}
+
+TEST_F(MachineTest, MaskedRequestStaysPendingUntilUnmasked) {
+  count_timer_interrupts();
+  program_timer(1193);
+  machine.out8(0x21, 0xFF);
+  machine.advance_to(machine.now() + 5 * kPicosPerMicrosecond * 1000);
+  EXPECT_TRUE(timer_calls.empty());
+  EXPECT_EQ(machine.pic().pending(0) & 1, 1);
+  machine.out8(0x21, 0xFE);
+  EXPECT_EQ(timer_calls.size(), 1u);
+}
+
+TEST_F(MachineTest, NoSecondTimerInterruptBeforeEndOfInterrupt) {
+  int calls = 0;
+  struct Silent {
+    int* calls;
+    void run() { ++*calls; }  // never sends an end-of-interrupt
+  } silent{&calls};
+  machine.set_vector(0x08, member_routine<&Silent::run>(&silent));
+  program_timer(1193);
+  machine.advance_to(machine.now() + 20 * kPicosPerMicrosecond * 1000);
+  EXPECT_EQ(calls, 1);
+  machine.out8(0x20, 0x20);
+  EXPECT_EQ(calls, 2);  // the request that came meanwhile
+}
+
+TEST_F(MachineTest, HigherPriorityInterruptsNestAboveLowerOnlyAfterTheirEnd) {
+  // A keyboard interrupt raised while the timer's handler runs is delivered
+  // after that handler returns, because handlers run with interrupts off.
+  std::vector<int> order;
+  struct Handlers {
+    Machine* machine;
+    std::vector<int>* order;
+    void timer() {
+      order->push_back(0);
+      machine->key_event(0x1E);
+      order->push_back(10);
+      machine->out8(0x20, 0x20);
+    }
+    void keyboard() {
+      order->push_back(1);
+      machine->out8(0x20, 0x20);
+    }
+  } handlers{&machine, &order};
+  machine.set_vector(0x08, member_routine<&Handlers::timer>(&handlers));
+  machine.set_vector(0x09, member_routine<&Handlers::keyboard>(&handlers));
+  program_timer(1193);
+  machine.idle();
+  EXPECT_EQ(order, (std::vector<int>{0, 10, 1}));
+}
+
+TEST_F(MachineTest, SoftwareInterruptRunsTheVectorWithInterruptsDisabled) {
+  bool flag_seen = true;
+  struct Probe {
+    Machine* machine;
+    bool* flag_seen;
+    void run() { *flag_seen = machine->interrupts_enabled(); }
+  } probe{&machine, &flag_seen};
+  machine.set_vector(0x08, member_routine<&Probe::run>(&probe));
+  machine.software_interrupt(0x08);
+  EXPECT_FALSE(flag_seen);
+  EXPECT_TRUE(machine.interrupts_enabled());
+}
+
+TEST_F(MachineTest, BiosClockTicksAtTheBiosRate) {
+  machine.advance_to(10 * kPicosPerSecond);
+  EXPECT_EQ(machine.bios().clock_ticks(), 182u);
+}
+
+TEST_F(MachineTest, UnmappedPortsReadOpenBus) {
+  EXPECT_EQ(machine.in8(0x240), 0xFF);
+  machine.out8(0x240, 0x12);  // goes nowhere
+  EXPECT_EQ(machine.in16(0x344), 0xFFFF);
+}
+
+TEST_F(MachineTest, HostStopIsThrownAtTheNextWait) {
+  machine.request_stop(130);
+  EXPECT_THROW(machine.idle(), HostStop);
+  EXPECT_NO_THROW(machine.idle());
+}
+
+TEST_F(MachineTest, KeyWaitTakesTypedCharactersAndEndsWithTheInput) {
+  host.type("2");
+  EXPECT_EQ(machine.bios().read_key(), 0x0332);
+  EXPECT_THROW(machine.bios().read_key(), InputEnded);
+}
+
+TEST_F(MachineTest, KeyboardInterruptFillsTheBiosBufferAndPort60) {
+  machine.key_event(0x1C);  // Enter, make
+  machine.key_event(0x9C);  // break
+  EXPECT_EQ(machine.in8(0x60), 0x9C);
+  ASSERT_TRUE(machine.bios().peek_key().has_value());
+  EXPECT_EQ(*machine.bios().peek_key(), 0x1C0D);
+  // Masked, the keyboard still updates the port but the buffer gets nothing.
+  machine.bios().flush_keys();
+  machine.out8(0x21, 0xFE);
+  machine.key_event(0x01);
+  EXPECT_EQ(machine.in8(0x60), 0x01);
+  EXPECT_FALSE(machine.bios().peek_key().has_value());
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The VGA: planar and chain-4 writes, the DAC, and what the monitor shows.
+#include "machine/vga.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/testing/scripted_host.h"
+
+namespace pc {
+namespace {
+
+struct Frames : Vga::Monitor {
+  void retrace(const Vga& vga, Picos now) override {
+    (void)now;
+    std::vector<uint8_t> pixels(Vga::kWidth * Vga::kHeight);
+    vga.scanout(pixels.data());
+    shown.push_back(std::move(pixels));
+  }
+  std::vector<std::vector<uint8_t>> shown;
+};
+
+struct VgaTest : ::testing::Test {
+  testing::ScriptedHost host;
+  Machine machine{host};
+  Vga& vga = machine.vga();
+
+  void unchain() {
+    machine.bios().set_video_mode(0x13);
+    machine.out16(0x3C4, 0x0604);  // memory mode: chain-4 off
+    machine.out16(0x3D4, 0x0014);  // underline: doubleword off
+    machine.out16(0x3D4, 0xE317);  // mode control: byte mode
+  }
+  void map_mask(uint8_t planes) { machine.out16(0x3C4, static_cast<uint16_t>(planes << 8 | 0x02)); }
+  void start_address(uint16_t address) {
+    machine.out16(0x3D4, static_cast<uint16_t>((address & 0xFF00) | 0x0C));
+    machine.out16(0x3D4, static_cast<uint16_t>((address & 0x00FF) << 8 | 0x0D));
+  }
+  void next_retrace() {
+    while (machine.in8(0x3DA) & 0x08) {
+    }
+    while (!(machine.in8(0x3DA) & 0x08)) {
+    }
+  }
+};
+
+TEST_F(VgaTest, MapMaskChoosesThePlanesOfAnUnchainedWrite) {
+  unchain();
+  struct Case { uint8_t mask; std::array<uint8_t, 4> planes; };
+  uint16_t offset = 100;
+  for (const Case c : {Case{0x0F, {7, 7, 7, 7}}, Case{0x01, {7, 0, 0, 0}}, Case{0x0A, {0, 7, 0, 7}},
+                       Case{0x0C, {0, 0, 7, 7}}, Case{0x00, {0, 0, 0, 0}}}) {
+    map_mask(c.mask);
+    vga.write8(offset, 7);
+    for (int plane = 0; plane < 4; ++plane) {
+      EXPECT_EQ(vga.plane_byte(plane, offset), c.planes[plane]) << int{c.mask} << " plane " << plane;
+    }
+    ++offset;
+  }
+}
+
+TEST_F(VgaTest, BitMaskKeepsLatchedBits) {
+  unchain();
+  map_mask(0x0F);
+  vga.write8(10, 0xF0);
+  vga.read8(10);  // load the latches
+  machine.out16(0x3CE, 0x0F08);
+  vga.write8(10, 0x0F);
+  EXPECT_EQ(vga.plane_byte(2, 10), 0xFF);
+  // With no bit taken from the CPU, a write stores the latches as they were
+  // loaded: the value before the last write.
+  machine.out16(0x3CE, 0x0008);
+  vga.write8(10, 0x00);
+  EXPECT_EQ(vga.plane_byte(2, 10), 0xF0);
+}
+
+TEST_F(VgaTest, ModeThirteenIsLinearAndClearsMemory) {
+  unchain();
+  map_mask(0x0F);
+  vga.write8(0, 9);
+  machine.bios().set_video_mode(0x13);
+  EXPECT_EQ(vga.plane_byte(0, 0), 0);
+  // Chain-4: pixel n lies in plane n mod 4.
+  vga.write8(320 * 2 + 5, 44);
+  EXPECT_EQ(vga.plane_byte(1, 320 * 2 + 4), 44);
+  Frames frames;
+  vga.set_monitor(&frames);
+  next_retrace();
+  ASSERT_EQ(frames.shown.size(), 1u);
+  EXPECT_EQ(frames.shown[0][320 * 2 + 5], 44);
+  EXPECT_EQ(frames.shown[0][320 * 2 + 4], 0);
+  EXPECT_EQ(vga.dac()[137], (std::array<uint8_t, 3>{0x1C, 0x11, 0x0E}));
+}
+
+TEST_F(VgaTest, FlipShowsTheOtherPageAtTheNextRetrace) {
+  unchain();
+  map_mask(0x0F);
+  for (uint16_t i = 0; i < 16000; ++i) vga.write8(static_cast<uint16_t>(16000 + i), 3);
+  Frames frames;
+  vga.set_monitor(&frames);
+  next_retrace();
+  start_address(16000);
+  // Until the next retrace the monitor still shows page 0.
+  EXPECT_EQ(vga.shown_start_address(), 0);
+  next_retrace();
+  ASSERT_EQ(frames.shown.size(), 2u);
+  EXPECT_EQ(frames.shown[0][0], 0);
+  EXPECT_EQ(frames.shown[1][0], 3);
+  EXPECT_EQ(frames.shown[1][319 + 199 * 320], 3);
+  EXPECT_EQ(vga.shown_start_address(), 16000);
+}
+
+TEST_F(VgaTest, UnchainedPixelLiesInPlaneXModFourAtEightyYPlusXDivFour) {
+  unchain();
+  map_mask(static_cast<uint8_t>(1u << (37 % 4)));
+  vga.write8(80 * 11 + 37 / 4, 200);
+  Frames frames;
+  vga.set_monitor(&frames);
+  next_retrace();
+  EXPECT_EQ(frames.shown[0][11 * 320 + 37], 200);
+  EXPECT_EQ(frames.shown[0][11 * 320 + 36], 0);
+}
+
+TEST_F(VgaTest, DacTakesThreeSixBitComponentsAnEntryWithAutoIncrement) {
+  machine.out8(0x3C8, 16);
+  for (const int value : {1, 2, 3, 0xFF, 5, 6}) machine.out8(0x3C9, static_cast<uint8_t>(value));
+  EXPECT_EQ(vga.dac()[16], (std::array<uint8_t, 3>{1, 2, 3}));
+  EXPECT_EQ(vga.dac()[17], (std::array<uint8_t, 3>{0x3F, 5, 6}));
+}
+
+TEST_F(VgaTest, ChangedFramesCountOnlyChangesInView) {
+  unchain();
+  Frames frames;
+  vga.set_monitor(&frames);
+  next_retrace();
+  const uint64_t after_set_up = vga.changed_frames();
+  map_mask(0x0F);
+  vga.write8(20000, 1);  // page 1, not in view
+  next_retrace();
+  EXPECT_EQ(vga.changed_frames(), after_set_up);
+  vga.write8(100, 1);  // page 0, in view
+  next_retrace();
+  EXPECT_EQ(vga.changed_frames(), after_set_up + 1);
+  start_address(16000);
+  next_retrace();
+  EXPECT_EQ(vga.changed_frames(), after_set_up + 2);
+}
+
+}  // namespace
+}  // namespace pc
