@@ -22,6 +22,19 @@ inline constexpr int kScreenCells = kScreenColumns * kScreenRows;
 // Bytes of one text page: character then attribute per cell.
 inline constexpr int kVideoPageBytes = kScreenCells * 2;
 
+// Key codes as the BIOS key read gives them. An extended key arrives as
+// kKeyExtended followed by its scan code.
+inline constexpr uint8_t kKeyExtended = 0;
+inline constexpr uint8_t kKeyBackspace = 8;
+inline constexpr uint8_t kKeyTab = 9;
+inline constexpr uint8_t kKeyEnter = 13;
+inline constexpr uint8_t kKeyEscape = 27;
+inline constexpr uint8_t kScanUp = 72;
+inline constexpr uint8_t kScanDown = 80;
+inline constexpr uint8_t kScanLeft = 75;
+inline constexpr uint8_t kScanRight = 77;
+inline constexpr uint8_t kScanF1 = 59;  // F1 to F10 are 59 to 68
+
 // One page of colour text-mode video memory. Cell (column, row), both counted
 // from 1, lies at byte 160 * (row - 1) + 2 * (column - 1): the character code
 // (code page 437) followed by the attribute (bits 0-3 foreground, 4-6
@@ -44,7 +57,8 @@ class ConsoleHost {
   virtual void Present(const VideoPage& page, int cursor_column, int cursor_row,
                        CursorShape shape) = 0;
   // The next key code if one is waiting (a BIOS-style code: 0 then the scan
-  // code for an extended key, as two separate codes), without waiting.
+  // code for an extended key, as two separate codes), without waiting and
+  // without taking it: the key stays waiting, as with the BIOS key test.
   virtual std::optional<uint8_t> PollKey() = 0;
   // Wait until a key code is waiting and return it.
   virtual uint8_t WaitKey() = 0;
@@ -104,7 +118,8 @@ class Console {
   const VideoPage& video() const { return video_; }
   void Refresh();
 
-  // Cell helpers (column and row from 1).
+  // Cell helpers (column and row from 1); a cell outside the screen throws
+  // std::out_of_range.
   uint8_t CharAt(int column, int row) const;
   uint8_t AttrAt(int column, int row) const;
 
