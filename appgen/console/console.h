@@ -72,9 +72,12 @@ class ConsoleHost {
 };
 
 // Thrown to end the program with an exit code (Ctrl-Break, a runtime error,
-// the normal end). The caller of the program's main flow catches it.
+// the normal end). The caller of the program's main flow catches it. A
+// message (a runtime error's) is printed on standard output, followed by a
+// line end, once the screen has been left.
 struct ProgramExit {
   int code = 0;
+  std::string message = {};
 };
 
 class Console {

@@ -1,0 +1,16 @@
+// Code page 437, the screen's character set, as Unicode: the one table
+// between the cell model and the terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace appgen {
+
+// The glyph a cell with this character code shows.
+char32_t Cp437ToUnicode(uint8_t code);
+// The code of a typed non-ASCII character (80h to FFh), if code page 437 has
+// it.
+std::optional<uint8_t> UnicodeToCp437(char32_t glyph);
+
+}  // namespace appgen

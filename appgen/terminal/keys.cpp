@@ -1,0 +1,49 @@
+#include "appgen/terminal/keys.h"
+
+#include <curses.h>
+
+#include "appgen/console/console.h"
+#include "appgen/terminal/cp437.h"
+
+namespace appgen {
+namespace {
+
+constexpr uint32_t kCtrlC = 3;
+constexpr uint32_t kDelete = 127;
+
+BiosKey Extended(uint8_t scan_code) { return BiosKey{{kKeyExtended, scan_code}, false}; }
+
+}  // namespace
+
+BiosKey TranslateKey(bool function_key, uint32_t value) {
+  if (function_key) {
+    const int key = static_cast<int>(value);
+    if (key >= KEY_F(1) && key <= KEY_F(10)) {
+      return Extended(static_cast<uint8_t>(kScanF1 + (key - KEY_F(1))));
+    }
+    switch (key) {
+      case KEY_UP: return Extended(kScanUp);
+      case KEY_DOWN: return Extended(kScanDown);
+      case KEY_LEFT: return Extended(kScanLeft);
+      case KEY_RIGHT: return Extended(kScanRight);
+      case KEY_HOME: return Extended(71);
+      case KEY_PPAGE: return Extended(73);
+      case KEY_END: return Extended(79);
+      case KEY_NPAGE: return Extended(81);
+      case KEY_IC: return Extended(82);
+      case KEY_DC: return Extended(83);
+      case KEY_BTAB: return Extended(15);  // Shift-Tab
+      case KEY_ENTER: return BiosKey{{kKeyEnter}, false};
+      case KEY_BACKSPACE: return BiosKey{{kKeyBackspace}, false};
+      default: return BiosKey{};
+    }
+  }
+  if (value == kCtrlC) return BiosKey{{}, true};
+  // Terminals send Backspace as 8 or as 127.
+  if (value == kDelete) return BiosKey{{kKeyBackspace}, false};
+  if (value < 0x80) return BiosKey{{static_cast<uint8_t>(value)}, false};
+  if (const auto code = UnicodeToCp437(value)) return BiosKey{{*code}, false};
+  return BiosKey{};
+}
+
+}  // namespace appgen

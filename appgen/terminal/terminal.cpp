@@ -1,0 +1,332 @@
+// The console host on a real terminal. Everything that touches curses, the
+// tty and signals is in this file.
+#include "appgen/terminal/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <time.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "appgen/terminal/cp437.h"
+#include "appgen/terminal/keys.h"
+#include "appgen/terminal/screen_text.h"
+
+namespace appgen {
+namespace {
+
+volatile sig_atomic_t g_end_signal = 0;
+volatile sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnEndSignal(int number) { g_end_signal = number; }
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+// SIGTERM or SIGHUP arrived: unwinds the program so that the terminal is
+// restored before the process ends by that signal.
+struct EndSignal {
+  int number = 0;
+};
+
+// How long a key wait blocks before it looks at the signal flags again.
+constexpr int kSignalCheckMs = 100;
+
+// Text-mode colour numbers (1 blue, 4 red, 6 brown, ...) in the terminal's
+// order (1 red, 4 blue, 3 yellow, ...).
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
+                                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+                                                COLOR_YELLOW, COLOR_WHITE};
+
+// Installs the signal handlers for the run and puts the old ones back.
+class SignalHandlers {
+ public:
+  SignalHandlers() {
+    g_end_signal = 0;
+    g_interrupted = 0;
+    Install(SIGTERM, OnEndSignal, saved_term_);
+    Install(SIGHUP, OnEndSignal, saved_hup_);
+    Install(SIGINT, OnInterrupt, saved_int_);
+  }
+  ~SignalHandlers() {
+    sigaction(SIGTERM, &saved_term_, nullptr);
+    sigaction(SIGHUP, &saved_hup_, nullptr);
+    sigaction(SIGINT, &saved_int_, nullptr);
+  }
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+ private:
+  static void Install(int number, void (*handler)(int), struct sigaction& saved) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read returns at once
+    sigaction(number, &action, &saved);
+  }
+  struct sigaction saved_term_ {};
+  struct sigaction saved_hup_ {};
+  struct sigaction saved_int_ {};
+};
+
+class TerminalHost : public ConsoleHost {
+ public:
+  explicit TerminalHost(const TerminalOptions& options) {
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) throw std::runtime_error("cannot drive this terminal (check TERM)");
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(options.escape_delay_ms);
+    if (has_colors()) {
+      start_color();
+      colours_ = COLORS >= 16 ? 16 : 8;
+    }
+    erase();
+    refresh();
+    drawn_valid_ = false;
+  }
+  ~TerminalHost() override { Close(); }
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Leaves curses: the tty's modes, the cursor and the screen the shell had
+  // come back.
+  void Close() {
+    if (screen_ == nullptr) return;
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+  }
+
+  const VideoPage& page() const { return page_; }
+
+  void Present(const VideoPage& page, int cursor_column, int cursor_row,
+               CursorShape shape) override {
+    page_ = page;
+    cursor_column_ = cursor_column;
+    cursor_row_ = cursor_row;
+    shape_ = shape;
+    dirty_ = true;
+  }
+  std::optional<uint8_t> PollKey() override {
+    Draw();
+    ReadInput(0);
+    if (keys_.empty()) return std::nullopt;
+    return keys_.front();
+  }
+  uint8_t WaitKey() override {
+    Draw();
+    ReadInput(0);
+    while (keys_.empty() && !BreakSeen()) ReadInput(kSignalCheckMs);
+    // Ctrl-Break leaves the code 0 in the buffer.
+    if (keys_.empty()) return 0;
+    const uint8_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void Sleep(int delay_ms) override {
+    Draw();
+    // nanosleep returns early when a signal arrives, so SIGTERM ends a pause
+    // at once.
+    timespec left{delay_ms / 1000, static_cast<long>(delay_ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) CheckEndSignal();
+    CheckEndSignal();
+  }
+  void Bell() override { beep(); }
+  bool BreakPressed() override {
+    ReadInput(0);
+    return BreakSeen();
+  }
+  void FlushKeys() override {
+    ReadInput(0);
+    keys_.clear();
+  }
+
+ private:
+  bool BreakSeen() const { return break_pressed_ || g_interrupted != 0; }
+
+  static void CheckEndSignal() {
+    if (g_end_signal != 0) throw EndSignal{g_end_signal};
+  }
+
+  // Takes what the terminal has sent, waiting up to `timeout_ms` for the
+  // first of it.
+  void ReadInput(int timeout_ms) {
+    CheckEndSignal();
+    wtimeout(stdscr, timeout_ms);
+    wint_t value = 0;
+    int kind = 0;
+    while ((kind = wget_wch(stdscr, &value)) != ERR) {
+      wtimeout(stdscr, 0);
+      const bool function_key = kind == KEY_CODE_YES;
+      if (function_key && value == KEY_RESIZE) {
+        drawn_valid_ = false;
+        dirty_ = true;
+        continue;
+      }
+      const BiosKey key = TranslateKey(function_key, static_cast<uint32_t>(value));
+      if (key.is_break) break_pressed_ = true;
+      keys_.insert(keys_.end(), key.codes.begin(), key.codes.end());
+    }
+    CheckEndSignal();
+    Draw();
+  }
+
+  short Pair(int foreground, int background) {
+    const int index = foreground * 8 + background;
+    if (pairs_[index] == 0 && next_pair_ < COLOR_PAIRS) {
+      const auto colour = static_cast<short>(kCursesColour[foreground & 7] + (foreground & 8));
+      if (init_pair(static_cast<short>(next_pair_), colour, kCursesColour[background]) == OK) {
+        pairs_[index] = static_cast<short>(next_pair_++);
+      }
+    }
+    return pairs_[index];
+  }
+
+  // Curses attributes and colour pair for a cell attribute: 16 foreground
+  // colours where the terminal has them, else the 8 dark ones with bold for
+  // the bright half; without colours, bold and reverse.
+  void CellLook(uint8_t attribute, attr_t& attrs, short& pair) {
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x07;
+    attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+    pair = 0;
+    if (colours_ == 16) {
+      pair = Pair(foreground, background);
+    } else if (colours_ == 8) {
+      pair = Pair(foreground & 7, background);
+      if (foreground >= 8) attrs |= A_BOLD;
+    } else {
+      if (foreground >= 8) attrs |= A_BOLD;
+      if (background != 0) attrs |= A_REVERSE;
+    }
+  }
+
+  void Draw() {
+    if (!dirty_ || screen_ == nullptr) return;
+    if (!drawn_valid_) clearok(stdscr, TRUE);
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int column = 0; column < kScreenColumns; ++column) {
+        const size_t offset = static_cast<size_t>(row * kScreenColumns + column) * 2;
+        if (drawn_valid_ && drawn_[offset] == page_[offset] &&
+            drawn_[offset + 1] == page_[offset + 1]) {
+          continue;
+        }
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        CellLook(page_[offset + 1], attrs, pair);
+        const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(page_[offset])), 0};
+        cchar_t cell{};
+        setcchar(&cell, glyph, attrs, pair, nullptr);
+        mvwadd_wch(stdscr, row, column, &cell);
+      }
+    }
+    drawn_ = page_;
+    drawn_valid_ = true;
+    curs_set(shape_.visible() ? 1 : 0);
+    wmove(stdscr, cursor_row_ - 1, cursor_column_ - 1);
+    wrefresh(stdscr);
+    dirty_ = false;
+  }
+
+  SCREEN* screen_ = nullptr;
+  int colours_ = 0;
+  std::array<short, 128> pairs_{};
+  int next_pair_ = 1;
+  VideoPage page_{};
+  VideoPage drawn_{};
+  bool drawn_valid_ = false;
+  bool dirty_ = true;
+  int cursor_column_ = 1;
+  int cursor_row_ = 1;
+  CursorShape shape_{};
+  std::deque<uint8_t> keys_;
+  bool break_pressed_ = false;
+};
+
+// ncursesw draws code page 437's glyphs only under a UTF-8 locale.
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+void PrintLines(const VideoPage& page) {
+  for (const std::string& line : ScreenLines(page)) std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int RunOnTerminal(const std::function<void(Console&)>& program, const TerminalOptions& options) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "appgen: needs a terminal: standard input and output must be one\n");
+    return 1;
+  }
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    std::fprintf(stderr, "appgen: cannot tell the terminal's size: %s\n", std::strerror(errno));
+    return 1;
+  }
+  if (size.ws_col < kScreenColumns || size.ws_row < kScreenRows) {
+    std::fprintf(stderr, "appgen: the terminal has %d x %d cells; it needs at least %d x %d\n",
+                 size.ws_col, size.ws_row, kScreenColumns, kScreenRows);
+    return 1;
+  }
+  UseUtf8Locale();
+  std::fflush(stdout);
+
+  int exit_code = 0;
+  int end_signal = 0;
+  std::string message;
+  std::string failure;
+  VideoPage last_page{};
+  {
+    SignalHandlers handlers;
+    std::optional<TerminalHost> host;
+    try {
+      host.emplace(options);
+      Console console(*host);
+      program(console);
+    } catch (const ProgramExit& exit) {
+      exit_code = exit.code;
+      message = exit.message;
+    } catch (const EndSignal& signal) {
+      end_signal = signal.number;
+    } catch (const std::exception& error) {
+      exit_code = 1;
+      failure = error.what();
+    }
+    if (host) {
+      last_page = host->page();
+      host->Close();
+    }
+  }
+  if (end_signal != 0) {
+    std::fflush(stdout);
+    signal(end_signal, SIG_DFL);
+    raise(end_signal);
+    return 128 + end_signal;
+  }
+  PrintLines(last_page);
+  if (!message.empty()) std::printf("%s\n", message.c_str());
+  std::fflush(stdout);
+  if (!failure.empty()) std::fprintf(stderr, "appgen: %s\n", failure.c_str());
+  return exit_code;
+}
+
+}  // namespace appgen

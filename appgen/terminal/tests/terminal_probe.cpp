@@ -1,0 +1,34 @@
+// A small program on the real terminal for the tmux tests: it draws glyphs
+// in colours, lists the codes of the keys it reads, and ends on q (exit 0),
+// e (a runtime error's exit 3 with its message) or s (sleeps until a
+// signal).
+#include <string>
+
+#include "appgen/terminal/terminal.h"
+
+int main() {
+  return appgen::RunOnTerminal([](appgen::Console& console) {
+    console.TextColor(7);
+    console.ClrScr();
+    console.TextColor(15);
+    console.Write("probe ");
+    console.TextColor(4);
+    console.Write("\xC9\xCD\xBB\x01\xDB\xB0");
+    console.TextColor(12);
+    console.Write(" bright");
+    console.GotoXY(1, 2);
+    console.TextColor(7);
+    console.Write("keys:");
+    console.SetCursorType(12, 13);
+    for (;;) {
+      const uint8_t key = console.ReadKey();
+      console.Write(" " + std::to_string(key));
+      if (key == 'q') return;
+      if (key == 'e') throw appgen::ProgramExit{3, "Runtime error 003 at 0000:0000."};
+      if (key == 's') {
+        console.Write(" sleeping");
+        for (;;) console.Delay(1000);
+      }
+    }
+  });
+}
