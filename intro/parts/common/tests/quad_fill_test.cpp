@@ -1,0 +1,286 @@
+// The edge rasteriser and the quad fill: rows, clipping and plane masks.
+#include "intro/parts/common/quad_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "machine/testing/scripted_host.h"
+
+namespace intro {
+namespace {
+
+constexpr int16_t kUntouched = -999;
+
+RowTable untouched_table() {
+  RowTable table;
+  table.fill(kUntouched);
+  return table;
+}
+
+// The rows an edge writes, as (row, x) pairs in row order.
+std::vector<std::pair<int, int>> written_rows(const RowTable& table) {
+  std::vector<std::pair<int, int>> rows;
+  for (int row = 0; row < kRowTableSize; ++row) {
+    if (table[row] != kUntouched) rows.emplace_back(row, table[row]);
+  }
+  return rows;
+}
+
+TEST(RasteriseEdge, Cases) {
+  using Rows = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    ScreenPoint from, to;
+    int last_row;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"vertical", {7, 2}, {7, 5}, 150, {{2, 7}, {3, 7}, {4, 7}, {5, 7}}},
+      {"horizontal takes the first x", {9, 4}, {1, 4}, 150, {{4, 9}}},
+      {"single point", {3, 3}, {3, 3}, 150, {{3, 3}}},
+      // x extent 10, rows 3: the x of the first pixel on each row, the end
+      // row takes x2.
+      {"x-major right", {0, 0}, {10, 3}, 150, {{0, 0}, {1, 2}, {2, 5}, {3, 10}}},
+      {"x-major left", {10, 0}, {0, 3}, 150, {{0, 10}, {1, 8}, {2, 5}, {3, 0}}},
+      {"diagonal counts as x-major", {0, 0}, {3, 3}, 150, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+      // rows 6, x extent 2: each row takes the x the walk had on the row above.
+      {"row-major", {0, 0}, {2, 6}, 150, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 2}}},
+      {"row-major left", {5, 10}, {3, 14}, 150, {{10, 5}, {11, 5}, {12, 4}, {13, 4}, {14, 3}}},
+      // From (0,-10) to (20,10): x at row 0 is 0 - (20 * -10) / 20 = 10.
+      {"clipped at the top", {0, -10}, {20, 10}, 150, {{0, 10}, {1, 11}, {2, 12}, {3, 13}, {4, 14},
+                                                      {5, 15}, {6, 16}, {7, 17}, {8, 18}, {9, 19}, {10, 20}}},
+      {"above the top", {0, -10}, {50, -1}, 150, {}},
+      // From (100,148) to (110,158): x at row 150 is 100 + (2 * 10) / 10 = 102.
+      {"clipped at the last row", {100, 148}, {110, 158}, 150, {{148, 100}, {149, 101}, {150, 102}}},
+      {"below the last row", {0, 151}, {10, 170}, 150, {}},
+      {"last row as parameter", {40, 197}, {40, 260}, 199, {{197, 40}, {198, 40}, {199, 40}}},
+      // Clipping truncates toward zero: (-7 * -1) / 2 = 3, so x1 = 0 - 3.
+      {"clip truncates toward zero", {0, -1}, {-7, 1}, 150, {{0, -3}, {1, -7}}},
+      {"upward edge spans its rows", {10, 3}, {10, 1}, 150, {{1, 10}, {2, 10}, {3, 10}}},
+  };
+  for (const Case& c : cases) {
+    RowTable table = untouched_table();
+    rasterise_edge(table, c.last_row, c.from, c.to);
+    EXPECT_EQ(written_rows(table), c.rows) << c.name;
+  }
+}
+
+// The walk as described, one pixel step at a time, for comparison.
+RowTable reference_walk(int last_row, int x1, int y1, int x2, int y2) {
+  RowTable table = untouched_table();
+  if (y1 < 0) {
+    if (y2 < 0) return table;
+    x1 = x1 - ((x2 - x1) * y1) / (y2 - y1);
+    y1 = 0;
+  }
+  if (y1 > last_row) return table;
+  if (y2 > last_row) {
+    x2 = x1 + ((last_row - y1) * (x2 - x1)) / (y2 - y1);
+    y2 = last_row;
+  }
+  const auto put = [&table](int row, int x) { table[row] = static_cast<int16_t>(x); };
+  if (x1 == x2) {
+    for (int row = y1; row <= y2; ++row) put(row, x1);
+    return table;
+  }
+  if (y1 == y2) {
+    put(y1, x1);
+    return table;
+  }
+  const int sx = x2 > x1 ? 1 : -1;
+  const int dx = std::abs(x2 - x1);
+  const int dy = y2 - y1;
+  const bool x_major = dx >= dy;
+  const int major = x_major ? dx : dy;
+  const int minor = x_major ? dy : dx;
+  int error = 2 * minor - major;
+  int x = x1;
+  int row = y1;
+  put(row, x);
+  for (int step = 0; step < major; ++step) {
+    const int x_before = x;
+    const bool minor_step = error >= 0;
+    error += minor_step ? 2 * minor - 2 * major : 2 * minor;
+    if (x_major) {
+      x += sx;
+      if (minor_step) put(++row, x);
+    } else {
+      if (minor_step) x += sx;
+      put(++row, x_before);
+    }
+  }
+  put(y2, x2);
+  return table;
+}
+
+TEST(RasteriseEdge, MatchesThePixelWalkOnRandomEdges) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> coordinate(-400, 700);
+  for (int i = 0; i < 20000; ++i) {
+    int x1 = coordinate(random), y1 = coordinate(random) / 3, x2 = coordinate(random), y2 = coordinate(random) / 3;
+    if (y2 < y1) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    const int last_row = i % 2 ? 150 : 199;
+    RowTable table = untouched_table();
+    rasterise_edge(table, last_row, {static_cast<int16_t>(x1), static_cast<int16_t>(y1)},
+                   {static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
+    ASSERT_EQ(table, reference_walk(last_row, x1, y1, x2, y2)) << x1 << "," << y1 << " " << x2 << "," << y2;
+  }
+}
+
+TEST(RasteriseEdge, ExtremeCoordinatesStayInTheTable) {
+  RowTable table = untouched_table();
+  rasterise_edge(table, 150, {-32768, -32768}, {32767, 32767});
+  for (int row = 0; row <= 150; ++row) EXPECT_NE(table[row], kUntouched) << row;
+  for (int row = 151; row < kRowTableSize; ++row) EXPECT_EQ(table[row], kUntouched) << row;
+  // Row 0 lies halfway: x = -32768 + 65535 * 32768 / 65535.
+  EXPECT_EQ(table[0], 0);
+}
+
+struct QuadFillTest : ::testing::Test {
+  pc::testing::ScriptedHost host;
+  pc::Machine machine{host};
+  UnchainedPages pages{machine};
+
+  QuadFillTest() {
+    machine.bios().set_video_mode(0x13);
+    pages.switch_from_mode13();
+  }
+  uint8_t pixel(int page, int x, int y) {
+    return machine.vga().plane_byte(x & 3, static_cast<uint16_t>(kPageOffsets[page] + kRowBytes * y + x / 4));
+  }
+  // Every pixel of the screen on `page` that is not 0.
+  std::vector<std::pair<int, int>> coloured(int page) {
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (pixel(page, x, y) != 0) pixels.emplace_back(x, y);
+      }
+    }
+    return pixels;
+  }
+};
+
+TEST_F(QuadFillTest, AFlatQuadIsThePixelOfItsTopCorner) {
+  QuadFill fill(pages, 150, 24);
+  // All corners on one row: both chains stop after their first edge, and a
+  // horizontal edge gives its row the x of its start, the top corner.
+  fill.fill({{{130, 10}, {100, 10}, {100, 10}, {130, 10}}}, 7);
+  EXPECT_EQ(coloured(1), (std::vector<std::pair<int, int>>{{130, 34}}));
+}
+
+TEST_F(QuadFillTest, RectangleCoversItsRowsAndColumns) {
+  QuadFill fill(pages, 150, 24);
+  for (int left = 0; left < 8; ++left) {
+    for (int width = 1; width < 14; ++width) {
+      pages.fill_rows(1, 0, 199, 0);
+      const int16_t l = static_cast<int16_t>(left + 40), r = static_cast<int16_t>(left + 40 + width - 1);
+      fill.fill({{{r, 5}, {l, 5}, {l, 7}, {r, 7}}}, 9);
+      std::vector<std::pair<int, int>> expected;
+      for (int y = 29; y <= 31; ++y) {
+        for (int x = l; x <= r; ++x) expected.emplace_back(x, y);
+      }
+      ASSERT_EQ(coloured(1), expected) << left << " " << width;
+      EXPECT_EQ(pixel(1, l, 30), 9);
+    }
+  }
+}
+
+TEST_F(QuadFillTest, DrawsOnTheBackPageOnly) {
+  QuadFill fill(pages, 150, 24);
+  pages.flip();  // page 0 becomes the back page
+  fill.fill({{{20, 0}, {10, 0}, {10, 3}, {20, 3}}}, 5);
+  EXPECT_EQ(coloured(1).size(), 0u);
+  EXPECT_EQ(coloured(0).size(), 44u);
+  EXPECT_EQ(pixel(0, 10, 24), 5);
+}
+
+TEST_F(QuadFillTest, ClipsToColumnsAndRows) {
+  QuadFill fill(pages, 150, 24);
+  // Far beyond every edge of the band.
+  fill.fill({{{30000, -30000}, {-30000, -30000}, {-30000, 30000}, {30000, 30000}}}, 3);
+  const auto pixels = coloured(1);
+  ASSERT_EQ(pixels.size(), 320u * 151u);
+  EXPECT_EQ(pixels.front(), std::make_pair(0, 24));
+  EXPECT_EQ(pixels.back(), std::make_pair(319, 174));
+  EXPECT_EQ(coloured(0).size(), 0u);
+}
+
+TEST_F(QuadFillTest, PartlyOutsideIsClippedAtEachSide) {
+  QuadFill fill(pages, 150, 24);
+  fill.fill({{{5, 148}, {-8, 148}, {-8, 153}, {5, 153}}}, 2);  // left and bottom
+  fill.fill({{{330, -3}, {317, -3}, {317, 1}, {330, 1}}}, 4);  // right and top
+  std::vector<std::pair<int, int>> expected;
+  for (int y = 24; y <= 25; ++y) {
+    for (int x = 317; x <= 319; ++x) expected.emplace_back(x, y);
+  }
+  for (int y = 172; y <= 174; ++y) {
+    for (int x = 0; x <= 5; ++x) expected.emplace_back(x, y);
+  }
+  std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first); });
+  EXPECT_EQ(coloured(1), expected);
+}
+
+TEST_F(QuadFillTest, OutsideTheBandDrawsNothing) {
+  QuadFill fill(pages, 150, 24);
+  struct Case {
+    const char* name;
+    std::array<ScreenPoint, 4> corners;
+  };
+  const Case cases[] = {
+      {"bottom on row 0", {{{10, -5}, {0, -5}, {0, 0}, {10, 0}}}},
+      {"top below the last row", {{{10, 151}, {0, 151}, {0, 160}, {10, 160}}}},
+      {"left of column 0", {{{-1, 10}, {-9, 10}, {-9, 20}, {-1, 20}}}},
+      {"right of column 319", {{{400, 10}, {320, 10}, {320, 20}, {400, 20}}}},
+  };
+  for (const Case& c : cases) {
+    fill.fill(c.corners, 6);
+    EXPECT_EQ(coloured(1).size(), 0u) << c.name;
+  }
+}
+
+TEST_F(QuadFillTest, WholeScreenBandForTheTunnel) {
+  QuadFill fill(pages, 199, 0);
+  fill.fill({{{319, -40}, {0, -40}, {0, 400}, {319, 400}}}, 1);
+  EXPECT_EQ(coloured(1).size(), 320u * 200u);
+}
+
+TEST_F(QuadFillTest, DegenerateQuadsNeverLeaveTheBand) {
+  QuadFill fill(pages, 150, 24);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  std::uniform_int_distribution<int> near(-100, 420);
+  for (int i = 0; i < 3000; ++i) {
+    std::array<ScreenPoint, 4> corners;
+    for (ScreenPoint& corner : corners) {
+      const bool wild = random() % 4 == 0;
+      corner.x = static_cast<int16_t>(wild ? any(random) : near(random));
+      corner.y = static_cast<int16_t>(wild ? any(random) : near(random) / 2);
+    }
+    fill.fill(corners, static_cast<uint8_t>(1 + i % 200));
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (y >= 24 && y <= 174) continue;
+    for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(pixel(1, x, y), 0) << x << "," << y;
+  }
+  EXPECT_EQ(coloured(0).size(), 0u);
+}
+
+TEST(QuadFillBand, RejectsABandOffTheScreen) {
+  pc::testing::ScriptedHost host;
+  pc::Machine machine{host};
+  UnchainedPages pages{machine};
+  EXPECT_THROW(QuadFill(pages, 150, 50), std::invalid_argument);
+  EXPECT_THROW(QuadFill(pages, 200, 0), std::invalid_argument);
+  EXPECT_NO_THROW(QuadFill(pages, 199, 0));
+}
+
+}  // namespace
+}  // namespace intro

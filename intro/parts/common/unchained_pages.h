@@ -1,0 +1,56 @@
+// The 320 x 200 256-colour unchained (planar) layout that the visual parts
+// draw in: pixel (x, y) lives in plane x mod 4 at byte 80 * y + x div 4 of its
+// page; page 0 starts at display offset 0, page 1 at 16000. The `back page`
+// is the one being drawn; a flip shows it and makes the other the back page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace intro {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kRowBytes = 80;
+inline constexpr std::array<uint16_t, 2> kPageOffsets = {0, 16000};
+inline constexpr uint8_t kAllPlanes = 0x0F;
+
+// Polls of input status bit 3 (vertical retrace). The `start wait` returns at
+// the start of the next retrace: while the bit is set, then until it is set.
+// The `end wait` returns at the end of a retrace: until set, then while set.
+void start_wait(pc::Machine& machine);
+void end_wait(pc::Machine& machine);
+
+class UnchainedPages {
+ public:
+  explicit UnchainedPages(pc::Machine& machine) : machine_(machine) {}
+
+  // From BIOS mode 13h to the unchained layout: chain-4 off, all planes
+  // enabled, the whole 64 KB window cleared (so no rearranged chained data
+  // shows), byte addressing in the CRTC.
+  void switch_from_mode13();
+
+  // Shows the back page (CRTC start address, high byte to index 0Ch, low to
+  // 0Dh) and makes the other page the back page. Does not wait.
+  void flip();
+
+  int back_page() const { return back_page_; }
+  uint16_t back_page_offset() const { return kPageOffsets[back_page_]; }
+
+  // Sequencer map mask: the planes that the following writes reach.
+  void set_map_mask(uint8_t planes);
+  // Rows `first_row` to `last_row` of `page`, all 320 pixels, in `colour`,
+  // with all planes enabled (two bytes per 16-bit store). Rows outside 0 to
+  // 199 are not written.
+  void fill_rows(int page, int first_row, int last_row, uint8_t colour);
+
+  pc::Machine& machine() { return machine_; }
+
+ private:
+  pc::Machine& machine_;
+  int back_page_ = 1;
+};
+
+}  // namespace intro
