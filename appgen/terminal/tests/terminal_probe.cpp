@@ -1,7 +1,7 @@
 // A small program on the real terminal for the tmux tests: it draws glyphs
-// in colours, lists the codes of the keys it reads, and ends on q (exit 0),
-// e (a runtime error's exit 3 with its message) or s (sleeps until a
-// signal).
+// in colours, lists the codes of the keys it reads, hides the cursor on h,
+// and ends on q (exit 0), e (a runtime error's exit 3 with its message) or s
+// (sleeps until a signal).
 #include <string>
 
 #include "appgen/terminal/terminal.h"
@@ -24,6 +24,7 @@ int main() {
       const uint8_t key = console.ReadKey();
       console.Write(" " + std::to_string(key));
       if (key == 'q') return;
+      if (key == 'h') console.SetCursorType(1, 0);
       if (key == 'e') throw appgen::ProgramExit{3, "Runtime error 003 at 0000:0000."};
       if (key == 's') {
         console.Write(" sleeping");
