@@ -30,6 +30,8 @@ struct WriteCase {
   int bells = 0;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 class ConsoleWrites : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(ConsoleWrites, FollowTheRules) {
@@ -214,6 +216,8 @@ struct BreakCase {
   const char* name;
   void (*action)(Console&);
 };
+
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
 class ConsoleBreak : public ::testing::TestWithParam<BreakCase> {};
 

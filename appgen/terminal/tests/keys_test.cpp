@@ -20,6 +20,8 @@ struct KeyCase {
   bool is_break = false;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class KeyTranslation : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTranslation, GivesTheBiosCodes) {
