@@ -1,0 +1,362 @@
+#include "appgen/tools/screen_cruncher/screen_source.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "appgen/terminal/cp437.h"
+
+namespace appgen::screens {
+namespace {
+
+constexpr uint8_t kHorizontal = 196;
+constexpr uint8_t kVertical = 179;
+constexpr uint8_t kTopLeft = 218;
+constexpr uint8_t kTopRight = 191;
+constexpr uint8_t kBottomLeft = 192;
+constexpr uint8_t kBottomRight = 217;
+constexpr uint8_t kTeeRight = 195;  // joins a left side to a divider
+constexpr uint8_t kTeeLeft = 180;
+constexpr uint8_t kTeeDown = 194;
+constexpr uint8_t kTeeUp = 193;
+// Edge cells this close to a corner take the near colour.
+constexpr int kNearCells = 2;
+
+// Includes deeper than this are taken to be a loop.
+constexpr int kDeepestInclude = 8;
+
+class Parser {
+ public:
+  Parser(std::string_view text, std::string_view origin, const IncludeLoader& load_include, ScreenSource& source,
+         int depth)
+      : text_(text), origin_(origin), load_include_(load_include), source_(source), depth_(depth) {}
+
+  void Parse() {
+    while (NextLine()) {
+      std::istringstream words{std::string(Statement())};
+      std::string keyword;
+      if (!(words >> keyword) || keyword[0] == '#') continue;
+      if (keyword == "image") {
+        words >> source_.name;
+        if (source_.name.empty()) Fail("image needs a name");
+      } else if (keyword == "rows") {
+        source_.first_row = Row(words);
+        source_.last_row = Row(words);
+        if (source_.last_row < source_.first_row) Fail("rows run backwards");
+      } else if (keyword == "width") {
+        source_.width = Column(words);
+      } else if (keyword == "prefix") {
+        int byte = 0;
+        while (words >> byte) {
+          if (byte < 0 || byte > 255) Fail("prefix bytes are 0 to 255");
+          source_.prefix.push_back(static_cast<uint8_t>(byte));
+        }
+      } else if (keyword == "newlines") {
+        source_.new_lines = Number(words, 0, 65535);
+      } else if (keyword == "colour-every-character") {
+        source_.colour_every_character = true;
+      } else if (keyword == "box") {
+        Box(words);
+      } else if (keyword == "hline") {
+        HorizontalDivider(words);
+      } else if (keyword == "vline") {
+        VerticalDivider(words);
+      } else if (keyword == "text") {
+        const int column = Column(words);
+        const int row = Row(words);
+        const uint8_t attribute = Colour(words);
+        int offset = 0;
+        for (const uint8_t ch : QuotedString()) Paint(column + offset++, row, ch, attribute);
+      } else if (keyword == "shade") {
+        Shade(words);
+      } else if (keyword == "art") {
+        Art(words);
+      } else if (keyword == "include") {
+        std::string name;
+        if (!(words >> name)) Fail("include needs a file name");
+        if (depth_ >= kDeepestInclude) Fail("includes nest too deep");
+        std::string text;
+        try {
+          text = load_include_(name);
+        } catch (const std::exception& error) {
+          Fail(error.what());
+        }
+        Parser(text, name, load_include_, source_, depth_ + 1).Parse();
+      } else {
+        Fail("unknown statement '" + keyword + "'");
+      }
+    }
+  }
+
+ private:
+  bool NextLine() {
+    if (rest_start_ >= text_.size()) return false;
+    const size_t end = text_.find('\n', rest_start_);
+    line_ = text_.substr(rest_start_, end == std::string_view::npos ? std::string_view::npos : end - rest_start_);
+    if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
+    rest_start_ = end == std::string_view::npos ? text_.size() : end + 1;
+    ++line_number_;
+    return true;
+  }
+  std::string_view Statement() const {
+    const size_t quote = line_.find('"');
+    return quote == std::string_view::npos ? line_ : line_.substr(0, quote);
+  }
+
+  [[noreturn]] void Fail(const std::string& message) const {
+    throw SourceError(std::string(origin_) + ":" + std::to_string(line_number_) + ": " + message);
+  }
+
+  int Number(std::istringstream& words, int low, int high) {
+    std::string word;
+    int value = 0;
+    if (!(words >> word)) Fail("a number is missing");
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size()) Fail("'" + word + "' is not a number");
+    if (value < low || value > high) Fail(word + " lies outside " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+  }
+  int Column(std::istringstream& words) { return Number(words, 1, kScreenColumns); }
+  int Row(std::istringstream& words) { return Number(words, 1, kScreenRows); }
+  // "F" or "F/B": an attribute byte.
+  uint8_t Colour(std::istringstream& words) {
+    std::string word;
+    if (!(words >> word)) Fail("a colour is missing");
+    const size_t slash = word.find('/');
+    std::istringstream parts(word.substr(0, slash) + " " + (slash == std::string::npos ? "0" : word.substr(slash + 1)));
+    const int foreground = Number(parts, 0, 15);
+    const int background = Number(parts, 0, 7);
+    return static_cast<uint8_t>(background << 4 | foreground);
+  }
+
+  std::vector<uint8_t> QuotedString() {
+    const size_t open = line_.find('"');
+    const size_t close = line_.rfind('"');
+    if (open == std::string_view::npos || close == open) Fail("a quoted string is missing");
+    return ToCodePage(line_.substr(open + 1, close - open - 1));
+  }
+
+  std::vector<uint8_t> ToCodePage(std::string_view utf8) {
+    std::vector<uint8_t> codes;
+    for (size_t i = 0; i < utf8.size();) {
+      const auto lead = static_cast<uint8_t>(utf8[i]);
+      int extra = 0;
+      char32_t glyph = lead;
+      if (lead >= 0xF0) {
+        extra = 3;
+        glyph = lead & 0x07;
+      } else if (lead >= 0xE0) {
+        extra = 2;
+        glyph = lead & 0x0F;
+      } else if (lead >= 0xC0) {
+        extra = 1;
+        glyph = lead & 0x1F;
+      } else if (lead >= 0x80) {
+        Fail("broken UTF-8");
+      }
+      if (i + static_cast<size_t>(extra) >= utf8.size()) Fail("broken UTF-8");
+      for (int k = 1; k <= extra; ++k) {
+        const auto next = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
+        if ((next & 0xC0) != 0x80) Fail("broken UTF-8");
+        glyph = glyph << 6 | (next & 0x3F);
+      }
+      i += static_cast<size_t>(extra) + 1;
+      if (glyph >= 0x20 && glyph < 0x7F) {
+        codes.push_back(static_cast<uint8_t>(glyph));
+      } else if (const std::optional<uint8_t> code = UnicodeToCp437(glyph)) {
+        codes.push_back(*code);
+      } else {
+        Fail("a character that code page 437 does not have");
+      }
+    }
+    return codes;
+  }
+
+  void Paint(int column, int row, uint8_t character, uint8_t attribute) {
+    if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
+      Fail("the layer passes the edge of the screen at column " + std::to_string(column) + ", row " +
+           std::to_string(row));
+    }
+    source_.canvas[(row - 1) * kScreenColumns + (column - 1)] = CanvasCell{character, attribute};
+  }
+
+  struct EdgeColours {
+    uint8_t corner = 0;
+    uint8_t near = 0;
+    uint8_t far = 0;
+    // The colour of the cell `from_end` cells from the nearer end of a line
+    // of `length` cells.
+    uint8_t at(int index, int length) const {
+      const int from_end = std::min(index, length - 1 - index);
+      if (from_end == 0) return corner;
+      return from_end <= kNearCells ? near : far;
+    }
+  };
+  EdgeColours Edges(std::istringstream& words) {
+    EdgeColours colours;
+    colours.corner = Colour(words);
+    colours.near = Colour(words);
+    colours.far = Colour(words);
+    return colours;
+  }
+
+  void Line(int column, int row, int step_column, int step_row, int length, uint8_t first, uint8_t middle,
+            uint8_t last, const EdgeColours& colours) {
+    for (int i = 0; i < length; ++i) {
+      const uint8_t ch = i == 0 ? first : i == length - 1 ? last : middle;
+      Paint(column + i * step_column, row + i * step_row, ch, colours.at(i, length));
+    }
+  }
+
+  void Box(std::istringstream& words) {
+    const int left = Column(words);
+    const int top = Row(words);
+    const int right = Column(words);
+    const int bottom = Row(words);
+    if (right <= left || bottom <= top) Fail("a box needs two columns and two rows at least");
+    const EdgeColours colours = Edges(words);
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    Line(left, top, 1, 0, width, kTopLeft, kHorizontal, kTopRight, colours);
+    Line(left, bottom, 1, 0, width, kBottomLeft, kHorizontal, kBottomRight, colours);
+    Line(left, top, 0, 1, height, kTopLeft, kVertical, kBottomLeft, colours);
+    Line(right, top, 0, 1, height, kTopRight, kVertical, kBottomRight, colours);
+  }
+  void HorizontalDivider(std::istringstream& words) {
+    const int row = Row(words);
+    const int left = Column(words);
+    const int right = Column(words);
+    if (right <= left) Fail("a divider needs two cells at least");
+    Line(left, row, 1, 0, right - left + 1, kTeeRight, kHorizontal, kTeeLeft, Edges(words));
+  }
+  void VerticalDivider(std::istringstream& words) {
+    const int column = Column(words);
+    const int top = Row(words);
+    const int bottom = Row(words);
+    if (bottom <= top) Fail("a divider needs two cells at least");
+    Line(column, top, 0, 1, bottom - top + 1, kTeeDown, kVertical, kTeeUp, Edges(words));
+  }
+
+  void Shade(std::istringstream& words) {
+    const int column = Column(words);
+    const int row = Row(words);
+    const uint8_t first = Colour(words);
+    const uint8_t second = Colour(words);
+    const uint8_t rest = Colour(words);
+    const uint8_t mark = Colour(words);
+    int offset = 0;
+    int letter_in_word = 0;
+    for (const uint8_t ch : QuotedString()) {
+      const bool word_character = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+      uint8_t attribute = mark;
+      if (word_character) {
+        attribute = letter_in_word == 0 ? first : letter_in_word == 1 ? second : rest;
+        ++letter_in_word;
+      } else {
+        letter_in_word = 0;
+      }
+      Paint(column + offset++, row, ch, attribute);
+    }
+  }
+
+  // A line of an art block: what follows its first '|', without a closing '|'.
+  std::string_view ArtLine() {
+    const size_t bar = line_.find('|');
+    if (bar == std::string_view::npos) Fail("art lines start with '|'");
+    std::string_view content = line_.substr(bar + 1);
+    if (!content.empty() && content.back() == '|') content.remove_suffix(1);
+    return content;
+  }
+
+  void Art(std::istringstream& words) {
+    const int column = Column(words);
+    const int row = Row(words);
+    const uint8_t colour = Colour(words);
+    std::string option;
+    struct Shadow {
+      int dx = 0;
+      int dy = 0;
+      uint8_t glyph = 0;
+      uint8_t colour = 0;
+    };
+    std::optional<Shadow> shadow;
+    if (words >> option) {
+      if (option != "shadow") Fail("unknown art option '" + option + "'");
+      Shadow s;
+      s.dx = Number(words, -kScreenColumns, kScreenColumns);
+      s.dy = Number(words, -kScreenRows, kScreenRows);
+      s.glyph = static_cast<uint8_t>(Number(words, 1, 255));
+      s.colour = Colour(words);
+      shadow = s;
+    }
+    std::vector<std::vector<uint8_t>> picture;
+    std::vector<std::string> paint;
+    bool painting = false;
+    for (;;) {
+      if (!NextLine()) Fail("art without 'end'");
+      const std::string_view trimmed = Trimmed(line_);
+      if (trimmed == "end") break;
+      if (trimmed == "paint") {
+        painting = true;
+        continue;
+      }
+      if (painting) {
+        paint.emplace_back(ArtLine());
+      } else {
+        picture.push_back(ToCodePage(ArtLine()));
+      }
+    }
+    if (painting && paint.size() != picture.size()) Fail("the paint lines do not match the picture lines");
+    const auto colour_at = [&](size_t line, size_t index) -> uint8_t {
+      if (!painting || index >= paint[line].size()) return colour;
+      const char mark = paint[line][index];
+      if (mark == '.' || mark == ' ') return colour;
+      int value = 0;
+      const auto [end, error] = std::from_chars(&mark, &mark + 1, value, 16);
+      if (error != std::errc{}) Fail(std::string("'") + mark + "' is no colour digit");
+      return static_cast<uint8_t>((colour & 0xF0) | value);
+    };
+    if (shadow) {
+      for (size_t line = 0; line < picture.size(); ++line) {
+        for (size_t index = 0; index < picture[line].size(); ++index) {
+          if (picture[line][index] == ' ') continue;
+          Paint(column + static_cast<int>(index) + shadow->dx, row + static_cast<int>(line) + shadow->dy,
+                shadow->glyph, shadow->colour);
+        }
+      }
+    }
+    for (size_t line = 0; line < picture.size(); ++line) {
+      for (size_t index = 0; index < picture[line].size(); ++index) {
+        if (picture[line][index] == ' ') continue;
+        Paint(column + static_cast<int>(index), row + static_cast<int>(line), picture[line][index],
+              colour_at(line, index));
+      }
+    }
+  }
+
+  static std::string_view Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+  }
+
+  std::string_view text_;
+  std::string_view origin_;
+  size_t rest_start_ = 0;
+  std::string_view line_;
+  int line_number_ = 0;
+  const IncludeLoader& load_include_;
+  ScreenSource& source_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+ScreenSource ParseScreenSource(std::string_view text, std::string_view origin, const IncludeLoader& load_include) {
+  ScreenSource source;
+  Parser(text, origin, load_include, source, 0).Parse();
+  if (source.name.empty()) throw SourceError(std::string(origin) + ": no image statement");
+  return source;
+}
+
+}  // namespace appgen::screens
