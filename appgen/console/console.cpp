@@ -18,9 +18,17 @@ bool on_screen(int column, int row) {
 
 int cell_offset(int column, int row) { return kRowBytes * (row - 1) + 2 * (column - 1); }
 
+// The host's files hold no state, so one serves every console.
+FileSystem& HostFiles() {
+  static HostFileSystem files;
+  return files;
+}
+
 }  // namespace
 
-Console::Console(ConsoleHost& host) : host_(host) {}
+Console::Console(ConsoleHost& host) : Console(host, HostFiles()) {}
+
+Console::Console(ConsoleHost& host, FileSystem& files) : host_(host), files_(files) {}
 
 void Console::ClrScr() {
   for (int offset = 0; offset < kVideoPageBytes; offset += 2) {

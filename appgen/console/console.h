@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "appgen/console/files.h"
+
 namespace appgen {
 
 inline constexpr int kScreenColumns = 80;
@@ -82,7 +84,9 @@ struct ProgramExit {
 
 class Console {
  public:
+  // Text files go to the host's own files, or to `files`.
   explicit Console(ConsoleHost& host);
+  Console(ConsoleHost& host, FileSystem& files);
 
   // Every cell becomes a space in the current colours; cursor to (1, 1).
   void ClrScr();
@@ -121,6 +125,9 @@ class Console {
   const VideoPage& video() const { return video_; }
   void Refresh();
 
+  // Where the console's text files (text_file.h) are kept.
+  FileSystem& files() { return files_; }
+
   // Cell helpers (column and row from 1); a cell outside the screen throws
   // std::out_of_range.
   uint8_t CharAt(int column, int row) const;
@@ -134,6 +141,7 @@ class Console {
   void LineFeed();
 
   ConsoleHost& host_;
+  FileSystem& files_;
   VideoPage video_{};
   int cursor_column_ = 1;
   int cursor_row_ = 1;
