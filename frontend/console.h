@@ -1,0 +1,24 @@
+// The text console outside the window: where the program's DOS text goes,
+// where the dialog's keys come from, and where the user can interrupt the run
+// (Ctrl-C, or a SIGTERM sent to the process).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace frontend {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // The bytes exactly as the program wrote them.
+  virtual void write(std::string_view bytes) = 0;
+  // The next byte typed, waiting for it; nothing once the input has ended or
+  // the run was interrupted meanwhile.
+  virtual std::optional<uint8_t> read() = 0;
+  // Whether the user has asked the run to stop.
+  virtual bool interrupted() const = 0;
+};
+
+}  // namespace frontend

@@ -1,0 +1,140 @@
+#include "frontend/live_frontend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "frontend/live/scan_codes.h"
+#include "frontend/live/sdl_audio.h"
+#include "frontend/live/sdl_window.h"
+#include "frontend/pacer.h"
+
+namespace frontend {
+
+namespace {
+
+// How often the window's events are read while the show runs.
+constexpr std::chrono::milliseconds kEventPollInterval{10};
+constexpr int kWindowClosedExitCode = 0;
+constexpr int kFailureExitCode = 1;
+
+class LiveFrontend final : public Frontend {
+ public:
+  LiveFrontend(const Options& options, std::ostream& errors)
+      : scale_(options.window_scale), fullscreen_(options.fullscreen), errors_(errors), audio_(errors) {}
+  ~LiveFrontend() override {
+    window_.close();
+    audio_.close();
+    SDL_Quit();
+  }
+
+  void show_started(pc::Picos now) override {
+    if (!window_.open(scale_, fullscreen_, errors_)) {
+      stop_code_ = kFailureExitCode;
+      return;
+    }
+    if (have_frame_) window_.show(last_frame_);
+    pacer_.start(now, Pacer::Clock::now());
+  }
+
+  void show_ended() override {
+    window_.close();
+    audio_.close();
+  }
+
+  bool wants_frames() const override { return true; }
+
+  void frame_shown(const Frame& frame) override {
+    if (window_.is_open()) {
+      window_.show(frame);
+    } else {
+      // Shown once the window opens.
+      last_frame_ = frame;
+      have_frame_ = true;
+    }
+  }
+
+  void audio_format(const pc::AudioFormat& format) override { audio_.set_format(format); }
+  void audio_samples(std::span<const uint8_t> bytes) override { audio_.queue(bytes); }
+
+  std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override {
+    const Pacer::Clock::time_point wall = Pacer::Clock::now();
+    if (wall >= next_event_poll_) {
+      read_events(machine);
+      next_event_poll_ = wall + kEventPollInterval;
+    }
+    const std::chrono::nanoseconds delay = pacer_.delay(now, wall);
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    return stop_code_;
+  }
+
+ private:
+  void read_events(pc::Machine& machine) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      switch (event.type) {
+        case SDL_QUIT:
+          stop_code_ = kWindowClosedExitCode;
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_code_ = kWindowClosedExitCode;
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            window_.redraw();
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          key(machine, event.key);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void key(pc::Machine& machine, const SDL_KeyboardEvent& event) {
+    const bool pressed = event.type == SDL_KEYDOWN;
+    const SDL_Scancode code = event.keysym.scancode;
+    const bool alt_enter = code == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0;
+    // F11 and Alt+Enter belong to the window, not to the emulated keyboard.
+    if (code == SDL_SCANCODE_F11 || alt_enter) {
+      if (pressed && event.repeat == 0) window_.toggle_fullscreen();
+      return;
+    }
+    const Set1Key set1 = set1_key(code);
+    if (set1.make == 0) return;
+    // Held keys repeat as the keyboard's typematic does: make codes again.
+    if (set1.extended) machine.key_event(0xE0);
+    machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | 0x80));
+  }
+
+  int scale_;
+  bool fullscreen_;
+  std::ostream& errors_;
+  SdlWindow window_;
+  SdlAudio audio_;
+  Pacer pacer_;
+  Frame last_frame_;
+  bool have_frame_ = false;
+  Pacer::Clock::time_point next_event_poll_{};
+  std::optional<int> stop_code_;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostream& errors) {
+  // Ctrl-C and SIGTERM stay the program's (exit code 130), not a window close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    errors << "intro: no display for the window (" << SDL_GetError()
+           << "); run with --headless to play without one\n";
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<LiveFrontend>(options, errors);
+}
+
+}  // namespace frontend

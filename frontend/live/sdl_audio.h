@@ -1,0 +1,40 @@
+// The sound device for the live run. It is opened in the card's own format
+// and rate and SDL converts to what the device takes, so the card's samples
+// are queued as they come. When no device can be had the show runs
+// silently, after one note on the error stream.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+
+#include "machine/host.h"
+
+namespace frontend {
+
+class SdlAudio {
+ public:
+  explicit SdlAudio(std::ostream& errors) : errors_(errors) {}
+  ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  // (Re)opens the device for this format.
+  void set_format(const pc::AudioFormat& format);
+  void queue(std::span<const uint8_t> bytes);
+  void close();
+
+ private:
+  bool start_subsystem();
+
+  std::ostream& errors_;
+  SDL_AudioDeviceID device_ = 0;
+  pc::AudioFormat format_;
+  Uint32 max_queued_bytes_ = 0;
+  bool subsystem_started_ = false;
+  bool unavailable_ = false;
+};
+
+}  // namespace frontend

@@ -1,0 +1,50 @@
+// The window that shows the emulated screen. The 320 x 200 picture fills a
+// 4:3 area (a VGA monitor's aspect, so its pixels are a little taller than
+// wide), letterboxed in whatever size the window has. It is scaled sharply:
+// first by whole multiples with nearest pixels, then smoothly down to the
+// area, so that rows stay even at any size.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "frontend/frame.h"
+
+namespace frontend {
+
+class SdlWindow {
+ public:
+  SdlWindow() = default;
+  ~SdlWindow() { close(); }
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // The window measures 320 x 240 times `scale`. False, after a message on
+  // `errors`, if it cannot be made.
+  bool open(int scale, bool fullscreen, std::ostream& errors);
+  void close();
+  bool is_open() const { return window_ != nullptr; }
+  Uint32 id() const { return SDL_GetWindowID(window_); }
+
+  void show(const Frame& frame);
+  // Draws the last picture again (after the window was exposed or resized).
+  void redraw();
+  void toggle_fullscreen();
+
+ private:
+  SDL_Rect picture_area() const;
+  bool fit_scaled_texture(const SDL_Rect& area);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;  // 320 x 200, as the VGA shows it
+  SDL_Texture* scaled_ = nullptr;   // whole multiples of it, nearest pixels
+  int scaled_width_ = 0;
+  int scaled_height_ = 0;
+  std::vector<Uint32> pixels_;
+};
+
+}  // namespace frontend

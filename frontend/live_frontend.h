@@ -1,0 +1,19 @@
+// The live frontend (the default): after the dialog on the terminal, a window
+// shows the emulated screen with the 4:3 aspect of a VGA monitor, the card
+// plays through the sound device, keys pressed in the window reach the
+// emulated keyboard, and virtual time is paced to the wall clock.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+
+#include "frontend/frontend.h"
+#include "frontend/options.h"
+
+namespace frontend {
+
+// Nothing, after a message on `errors` that names --headless, when no
+// display can be had.
+std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostream& errors);
+
+}  // namespace frontend

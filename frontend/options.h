@@ -1,0 +1,50 @@
+// The intro's command line. The original takes no arguments; every option
+// here is a comfort of this build, and without options the program behaves
+// as the original did (the dialog on the terminal, then the show in a window
+// with sound).
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "machine/time.h"
+
+namespace frontend {
+
+// Exit codes the frontend adds to the program's own (0 after a normal run or
+// a closed window, 1 after a failure exit).
+inline constexpr int kUsageExitCode = 2;          // the command line is wrong
+inline constexpr int kInterruptedExitCode = 130;  // SIGINT or SIGTERM
+inline constexpr int kTimeLimitExitCode = 124;    // --time-limit reached
+
+// A picture to save: the one shown at `time` (virtual time since start).
+struct Shot {
+  pc::Picos time = 0;
+  std::filesystem::path file;
+};
+
+struct Options {
+  bool headless = false;
+  std::filesystem::path wav_file;  // empty: no recording
+  std::vector<Shot> shots;
+  std::filesystem::path log_file;  // empty: no log
+  bool no_sound = false;
+  std::optional<pc::Picos> time_limit;
+  int window_scale = 3;  // the window is 320 x 240 times this (4:3)
+  bool fullscreen = false;
+};
+
+// Parses the command line. Gives the options, or the exit code to end with
+// at once (after --help, or a usage error that has been reported on `err`).
+std::variant<Options, int> parse_command_line(int argc, const char* const* argv, std::ostream& out,
+                                              std::ostream& err);
+
+// A time in seconds as a decimal number ("12", "0.5", "165.25"): whole
+// picoseconds at most, from 0 to a million seconds. Nothing if it is not one.
+std::optional<pc::Picos> parse_seconds(std::string_view text);
+
+}  // namespace frontend

@@ -1,0 +1,24 @@
+#include "frontend/pacer.h"
+
+namespace frontend {
+
+void Pacer::start(pc::Picos virtual_now, Clock::time_point wall_now) {
+  started_ = true;
+  virtual_start_ = virtual_now;
+  wall_start_ = wall_now;
+}
+
+std::chrono::nanoseconds Pacer::delay(pc::Picos virtual_now, Clock::time_point wall_now) {
+  if (!started_) return {};
+  const pc::Picos wall_elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(wall_now - wall_start_).count() * 1000;
+  const pc::Picos lead = (virtual_now - virtual_start_) - wall_elapsed;
+  if (lead < -limits_.max_lag) {
+    start(virtual_now, wall_now);
+    return {};
+  }
+  if (lead <= limits_.high_lead) return {};
+  return std::chrono::nanoseconds((lead - limits_.low_lead) / 1000);
+}
+
+}  // namespace frontend

@@ -1,0 +1,148 @@
+#include "frontend/session.h"
+
+#include <ostream>
+
+namespace frontend {
+
+namespace {
+constexpr int kFailureExitCode = 1;
+}  // namespace
+
+IntroSession::IntroSession(const Options& options, Console& console, Frontend& frontend,
+                           std::ostream& errors, SessionSetup setup)
+    : options_(options),
+      console_(console),
+      frontend_(frontend),
+      errors_(errors),
+      plug_card_(std::move(setup.plug_card)),
+      shots_(options.shots, errors),
+      machine_(*this, setup.machine),
+      program_(machine_, *this) {}
+
+int IntroSession::run() {
+  if (!open_captures()) return kFailureExitCode;
+  machine_.vga().set_monitor(this);
+  int exit_code = kFailureExitCode;
+  try {
+    program_.run();
+  } catch (const pc::ProgramExit& exit) {
+    exit_code = exit.code;
+  } catch (const pc::InputEnded&) {
+    errors_ << "intro: the input ended before the sound card dialog was complete\n";
+  }
+  machine_.vga().set_monitor(nullptr);
+  end_show();
+  if (!close_captures() && exit_code == 0) exit_code = kFailureExitCode;
+  log("exit", {{"code", exit_code}});
+  if (log_ && !log_->close() && exit_code == 0) exit_code = kFailureExitCode;
+  return exit_code;
+}
+
+bool IntroSession::open_captures() {
+  if (!options_.log_file.empty() && !log_.emplace(errors_).open(options_.log_file)) return false;
+  if (!options_.wav_file.empty() && !wav_.emplace(errors_).open(options_.wav_file)) return false;
+  return true;
+}
+
+bool IntroSession::close_captures() {
+  bool ok = shots_.finish(machine_.now());
+  if (wav_) ok = wav_->close() && ok;
+  return ok;
+}
+
+void IntroSession::request_stop(int exit_code) {
+  // Once: the program's own shutdown runs on after the stop.
+  if (stop_requested_) return;
+  stop_requested_ = true;
+  machine_.request_stop(exit_code);
+}
+
+void IntroSession::end_show() {
+  if (!show_running_) return;
+  show_running_ = false;
+  frontend_.show_ended();
+}
+
+void IntroSession::log(std::string_view event, std::initializer_list<EventLog::Field> fields) {
+  if (log_) log_->write(machine_.now(), event, fields);
+}
+
+void IntroSession::console_write(std::string_view bytes) { console_.write(bytes); }
+
+std::optional<uint8_t> IntroSession::console_read() {
+  const std::optional<uint8_t> byte = console_.read();
+  if (!byte && console_.interrupted()) request_stop(kInterruptedExitCode);
+  return byte;
+}
+
+void IntroSession::time_advanced(pc::Picos now) {
+  if (console_.interrupted()) request_stop(kInterruptedExitCode);
+  if (options_.time_limit && now >= *options_.time_limit && !stop_requested_) {
+    errors_ << "intro: the time limit of " << pc::picos_to_seconds(*options_.time_limit)
+            << " s was reached; stopping\n";
+    request_stop(kTimeLimitExitCode);
+  }
+  if (const std::optional<int> exit_code = frontend_.time_advanced(machine_, now)) {
+    request_stop(*exit_code);
+  }
+}
+
+void IntroSession::audio_format(const pc::AudioFormat& format) {
+  if (wav_) wav_->format(format);
+  frontend_.audio_format(format);
+}
+
+void IntroSession::audio_samples(std::span<const uint8_t> bytes) {
+  if (wav_) wav_->samples(bytes);
+  frontend_.audio_samples(bytes);
+}
+
+void IntroSession::dialog_done(const intro::DialogAnswers& answers) {
+  if (answers.card_choice == 0) {
+    log("dialog_done", {{"card", "gus"}, {"gus_port", answers.gus_port}});
+  } else {
+    log("dialog_done", {{"card", "sb"}, {"sb_irq", answers.sb_irq}, {"sb_dma", answers.sb_dma}});
+  }
+  if (!options_.no_sound) card_ = plug_card_(machine_, answers);
+}
+
+void IntroSession::staged() { log("staged"); }
+
+void IntroSession::player_start() {
+  log("player_start");
+  show_running_ = true;
+  frontend_.show_started(machine_.now());
+}
+
+void IntroSession::part_start(std::string_view part) {
+  log("part_start", {{"part", part}});
+  part_frames_start_ = machine_.vga().changed_frames();
+}
+
+void IntroSession::part_end(std::string_view part, uint32_t ticks) {
+  const auto frames = static_cast<int64_t>(machine_.vga().changed_frames() - part_frames_start_);
+  log("part_end", {{"part", part}, {"frames", frames}, {"ticks", ticks}});
+}
+
+void IntroSession::pause_done() { log("pause_done"); }
+
+void IntroSession::player_stop() {
+  log("player_stop");
+  end_show();
+}
+
+void IntroSession::scratch_deleted() { log("scratch_deleted"); }
+
+void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
+  const pc::Picos next_retrace = vga.next_event();
+  const bool changed = vga.changed_frames() != frames_seen_;
+  frames_seen_ = vga.changed_frames();
+  const bool show = changed && frontend_.wants_frames();
+  const bool shot = shots_.due(next_retrace);
+  if (!show && !shot) return;
+  frame_.capture(vga, now);
+  if (shot) shots_.take(frame_, next_retrace);
+  if (show) frontend_.frame_shown(frame_);
+}
+
+}  // namespace frontend

@@ -1,0 +1,92 @@
+// One run of the intro on an emulated machine, whatever the frontend: the
+// machine's host (console, sound, the passing of time), the monitor at its
+// VGA, and the listener to the driver's reports. It plugs in the card the
+// user named, takes the captures asked for (WAV, PNG shots, the event log),
+// and stops the program when the user or the time limit says so.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+
+#include "frontend/console.h"
+#include "frontend/event_log.h"
+#include "frontend/frame.h"
+#include "frontend/frontend.h"
+#include "frontend/options.h"
+#include "frontend/shot_taker.h"
+#include "frontend/sound_cards.h"
+#include "frontend/wav_writer.h"
+#include "intro/driver/intro_program.h"
+#include "machine/machine.h"
+
+namespace frontend {
+
+struct SessionSetup {
+  pc::MachineConfig machine;
+  CardFactory plug_card = plug_named_card;
+};
+
+class IntroSession final : private pc::Host, private intro::ShowTrace, private pc::Vga::Monitor {
+ public:
+  IntroSession(const Options& options, Console& console, Frontend& frontend, std::ostream& errors,
+               SessionSetup setup = {});
+  IntroSession(const IntroSession&) = delete;
+  IntroSession& operator=(const IntroSession&) = delete;
+
+  // Runs the program to its end and gives the process's exit code: the
+  // program's, or 1 when the input ended during the dialog or a capture could
+  // not be written.
+  int run();
+
+  const pc::Machine& machine() const { return machine_; }
+
+ private:
+  bool open_captures();
+  bool close_captures();
+  void request_stop(int exit_code);
+  void end_show();
+  void log(std::string_view event, std::initializer_list<EventLog::Field> fields = {});
+
+  // pc::Host
+  void console_write(std::string_view bytes) override;
+  std::optional<uint8_t> console_read() override;
+  void time_advanced(pc::Picos now) override;
+  void audio_format(const pc::AudioFormat& format) override;
+  void audio_samples(std::span<const uint8_t> bytes) override;
+
+  // intro::ShowTrace
+  void dialog_done(const intro::DialogAnswers& answers) override;
+  void staged() override;
+  void player_start() override;
+  void part_start(std::string_view part) override;
+  void part_end(std::string_view part, uint32_t ticks) override;
+  void pause_done() override;
+  void player_stop() override;
+  void scratch_deleted() override;
+
+  // pc::Vga::Monitor
+  void retrace(const pc::Vga& vga, pc::Picos now) override;
+
+  const Options options_;
+  Console& console_;
+  Frontend& frontend_;
+  std::ostream& errors_;
+  CardFactory plug_card_;
+
+  std::optional<EventLog> log_;
+  std::optional<WavWriter> wav_;
+  ShotTaker shots_;
+  Frame frame_;
+
+  bool stop_requested_ = false;
+  bool show_running_ = false;
+  uint64_t frames_seen_ = 0;
+  uint64_t part_frames_start_ = 0;
+
+  // The card goes before the program and the machine.
+  pc::Machine machine_;
+  intro::IntroProgram program_;
+  PluggedCard card_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,289 @@
+// A run of the intro through the session, headless, with a scripted console:
+// the event log, the card plugged in, and every way a run can end.
+#include "frontend/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/testing/scripted_console.h"
+#include "frontend/tests/test_support.h"
+
+namespace frontend {
+namespace {
+
+using testing::JsonObject;
+using testing::ScriptedConsole;
+
+// A headless frontend that notes what it is shown and can end the run.
+class WatchingFrontend : public Frontend {
+ public:
+  bool wants_frames() const override { return true; }
+  void frame_shown(const Frame& frame) override { frame_times.push_back(frame.time); }
+  void show_started(pc::Picos) override {
+    started = true;
+    if (on_show_started) on_show_started();
+  }
+  std::optional<int> time_advanced(pc::Machine&, pc::Picos) override {
+    if (started && close_window_at_start) return 0;
+    return std::nullopt;
+  }
+
+  std::vector<pc::Picos> frame_times;
+  bool started = false;
+  bool close_window_at_start = false;
+  std::function<void()> on_show_started;
+};
+
+class SessionTest : public ::testing::Test {
+ protected:
+  struct Result {
+    int exit_code = -1;
+    std::string errors;
+    std::vector<JsonObject> log;
+  };
+
+  Result run(std::string_view typed, Options options = {}, WatchingFrontend* frontend = nullptr,
+             CardFactory cards = plug_named_card) {
+    options.headless = true;
+    options.log_file = directory_ / "run.jsonl";
+    console_ = std::make_unique<ScriptedConsole>(typed);
+    WatchingFrontend headless;
+    std::ostringstream errors;
+    SessionSetup setup;
+    setup.machine.dos_directory = directory_.path();
+    setup.plug_card = std::move(cards);
+    Result result;
+    {
+      IntroSession session(options, *console_, frontend ? *frontend : headless, errors, setup);
+      result.exit_code = session.run();
+    }
+    result.errors = errors.str();
+    for (const std::string& line : testing::read_lines(directory_ / "run.jsonl")) {
+      result.log.push_back(testing::parse_flat_json(line));
+    }
+    return result;
+  }
+
+  static std::vector<std::string> event_names(const Result& result) {
+    std::vector<std::string> names;
+    for (const JsonObject& line : result.log) names.push_back(line.at("event").text);
+    return names;
+  }
+  static const JsonObject& last_event(const Result& result) {
+    EXPECT_FALSE(result.log.empty());
+    return result.log.back();
+  }
+  bool scratch_exists() const { return std::filesystem::exists(directory_ / "distort.tbm"); }
+
+  testing::ScratchDirectory directory_;
+  std::unique_ptr<ScriptedConsole> console_;
+};
+
+struct DialogCase {
+  const char* typed;
+  std::vector<std::pair<std::string, JsonObject::mapped_type>> fields;
+};
+
+class LoggedRun : public SessionTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(LoggedRun, RecordsEveryEventWithItsFields) {
+  WatchingFrontend frontend;
+  const Result result = run(GetParam().typed, {}, &frontend);
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+
+  const std::vector<std::string> expected = {
+      "dialog_done", "staged",     "player_start", "part_start", "part_end",  "part_start",
+      "part_end",    "part_start", "part_end",     "part_start", "part_end",  "pause_done",
+      "part_start",  "part_end",   "scratch_deleted", "player_stop", "exit"};
+  EXPECT_EQ(event_names(result), expected);
+
+  const JsonObject& dialog = result.log.at(0);
+  for (const auto& [key, value] : GetParam().fields) {
+    ASSERT_TRUE(dialog.count(key)) << key;
+    EXPECT_EQ(dialog.at(key).is_string, value.is_string) << key;
+    EXPECT_EQ(dialog.at(key).text, value.text) << key;
+  }
+  EXPECT_EQ(dialog.size(), 2 + GetParam().fields.size());
+
+  double previous_t = 0;
+  std::vector<std::string> parts;
+  double part_start_t = 0;
+  for (const JsonObject& line : result.log) {
+    ASSERT_TRUE(line.count("t") && !line.at("t").is_string);
+    const double t = std::stod(line.at("t").text);
+    EXPECT_GE(t, previous_t);
+    previous_t = t;
+    const std::string& event = line.at("event").text;
+    if (event == "part_start") part_start_t = t;
+    if (event == "part_start" || event == "part_end") {
+      ASSERT_TRUE(line.count("part"));
+      if (event == "part_end") {
+        EXPECT_EQ(line.at("part").text, parts.back());
+      } else {
+        parts.push_back(line.at("part").text);
+      }
+    }
+    if (event == "part_end") {
+      ASSERT_TRUE(line.count("frames") && !line.at("frames").is_string);
+      ASSERT_TRUE(line.count("ticks") && !line.at("ticks").is_string);
+      // A part counts only the frames shown while it ran.
+      const double seconds = t - part_start_t;
+      const double most_frames = std::ceil(seconds * 70.09) + 1;
+      EXPECT_LE(std::stod(line.at("frames").text), seconds == 0 ? 0 : most_frames)
+          << line.at("part").text;
+    }
+  }
+  EXPECT_EQ(parts, (std::vector<std::string>{"city", "maze", "title", "tunnel", "credits"}));
+  EXPECT_EQ(last_event(result).at("code").text, "0");
+  EXPECT_FALSE(frontend.frame_times.empty());
+  EXPECT_FALSE(scratch_exists());
+}
+
+JsonObject::mapped_type number(const char* text) { return {false, text}; }
+JsonObject::mapped_type string(const char* text) { return {true, text}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, LoggedRun,
+    ::testing::Values(DialogCase{"14", {{"card", string("gus")}, {"gus_port", number("576")}}},
+                      DialogCase{"x17", {{"card", string("gus")}, {"gus_port", number("624")}}},
+                      DialogCase{"212", {{"card", string("sb")}, {"sb_irq", number("5")},
+                                         {"sb_dma", number("1")}}},
+                      DialogCase{"2243", {{"card", string("sb")}, {"sb_irq", number("7")},
+                                          {"sb_dma", number("3")}}}));
+
+TEST_F(SessionTest, PlugsInTheNamedCardUnlessThereIsNoSound) {
+  for (const bool no_sound : {false, true}) {
+    std::vector<intro::DialogAnswers> plugged;
+    Options options;
+    options.no_sound = no_sound;
+    const Result result = run("221", options, nullptr, [&](pc::Machine&, const intro::DialogAnswers& answers) {
+      plugged.push_back(answers);
+      return PluggedCard{};
+    });
+    EXPECT_EQ(result.exit_code, 0);
+    if (no_sound) {
+      EXPECT_TRUE(plugged.empty());
+    } else {
+      ASSERT_EQ(plugged.size(), 1u);
+      EXPECT_EQ(plugged[0].card_choice, 1);
+      EXPECT_EQ(plugged[0].sb_irq, 7);
+      EXPECT_EQ(plugged[0].sb_dma, 0);
+    }
+  }
+}
+
+class InputEndsEarly : public SessionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InputEndsEarly, EndsWithAMessageAndExitCodeOne) {
+  const Result result = run(GetParam());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.errors.find("input ended before the sound card dialog was complete"),
+            std::string::npos)
+      << result.errors;
+  EXPECT_EQ(event_names(result), std::vector<std::string>{"exit"});
+  EXPECT_EQ(last_event(result).at("code").text, "1");
+  EXPECT_FALSE(scratch_exists());
+}
+
+// Nothing typed, each question left open, and ignored keys before the end.
+INSTANTIATE_TEST_SUITE_P(Inputs, InputEndsEarly,
+                         ::testing::Values("", "1", "2", "21", "x", "19", "0a3", "224"));
+
+TEST_F(SessionTest, TimeLimitStopsTheRunLikeASignal) {
+  Options options;
+  options.time_limit = parse_seconds("0.5");
+  const Result result = run("14", options);
+  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  EXPECT_NE(result.errors.find("time limit of 0.5 s was reached"), std::string::npos) << result.errors;
+  const std::vector<std::string> names = event_names(result);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "pause_done"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "scratch_deleted"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "player_stop"), 1);
+  const JsonObject& exit = last_event(result);
+  EXPECT_EQ(exit.at("code").text, "124");
+  // Stopped at the first wait that reaches the limit: within a retrace of it.
+  EXPECT_GE(std::stod(exit.at("t").text), 0.5);
+  EXPECT_LT(std::stod(exit.at("t").text), 0.5 + 1 / 70.0);
+  EXPECT_FALSE(scratch_exists());
+}
+
+TEST_F(SessionTest, InterruptDuringTheDialogExitsWith130) {
+  console_ = nullptr;
+  Options options;
+  options.headless = true;
+  ScriptedConsole console("2");
+  console.interrupt_at_end = true;
+  WatchingFrontend frontend;
+  std::ostringstream errors;
+  SessionSetup setup;
+  setup.machine.dos_directory = directory_.path();
+  IntroSession session(options, console, frontend, errors, setup);
+  EXPECT_EQ(session.run(), kInterruptedExitCode);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_FALSE(frontend.started);
+  EXPECT_FALSE(scratch_exists());
+}
+
+TEST_F(SessionTest, InterruptDuringTheShowRemovesTheScratchFileAndExitsWith130) {
+  WatchingFrontend frontend;
+  bool staged_file_seen = false;
+  frontend.on_show_started = [&] {
+    staged_file_seen = scratch_exists();
+    console_->interrupt = true;
+  };
+  const Result result = run("14", {}, &frontend);
+  EXPECT_TRUE(staged_file_seen);
+  EXPECT_EQ(result.exit_code, kInterruptedExitCode);
+  const std::vector<std::string> names = event_names(result);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "pause_done"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "scratch_deleted"), 1);
+  EXPECT_EQ(last_event(result).at("code").text, "130");
+  EXPECT_FALSE(scratch_exists());
+}
+
+TEST_F(SessionTest, ClosedWindowEndsTheShowWithExitCodeZero) {
+  WatchingFrontend frontend;
+  frontend.close_window_at_start = true;
+  const Result result = run("14", {}, &frontend);
+  EXPECT_EQ(result.exit_code, 0);
+  const std::vector<std::string> names = event_names(result);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "pause_done"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "scratch_deleted"), 1);
+  EXPECT_FALSE(scratch_exists());
+}
+
+TEST_F(SessionTest, CaptureFileThatCannotBeMadeEndsBeforeTheDialog) {
+  Options options;
+  options.wav_file = directory_ / "missing" / "show.wav";
+  const Result result = run("14", options);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.errors.find("cannot write"), std::string::npos) << result.errors;
+  EXPECT_EQ(console_->output, "");
+  EXPECT_FALSE(scratch_exists());
+}
+
+TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
+  Options options;
+  options.wav_file = "/dev/full";
+  const Result result = run("14", options);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.errors.find("cannot write /dev/full"), std::string::npos) << result.errors;
+  EXPECT_EQ(last_event(result).at("code").text, "1");
+  EXPECT_FALSE(scratch_exists());
+}
+
+TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
+  Options options;
+  options.shots = {{500 * pc::kPicosPerSecond, directory_ / "late.png"}};
+  const Result result = run("14", options);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.errors.find("no shot"), std::string::npos) << result.errors;
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "late.png"));
+}
+
+}  // namespace
+}  // namespace frontend

@@ -1,0 +1,109 @@
+// Helpers of the frontend's tests: a scratch directory per test, files, and
+// the flat JSON objects of the event log.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace frontend::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh directory for the running test, removed at its end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("qvn_frontend_") + std::to_string(::getpid()) + "_" +
+                       test->test_suite_name() + "_" + test->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    path_ = fs::temp_directory_path() / name;
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDirectory() { fs::remove_all(path_); }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+inline std::vector<uint8_t> read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<std::string> read_lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One line of the event log: a flat object of strings and numbers (numbers
+// are kept as their text, so that a test sees exactly what was written).
+struct JsonValue {
+  bool is_string = false;
+  std::string text;
+};
+using JsonObject = std::map<std::string, JsonValue>;
+
+// Parses `{"key":value,...}` with string or number values; nothing else is
+// accepted (the test fails on anything else).
+inline JsonObject parse_flat_json(const std::string& line) {
+  JsonObject object;
+  size_t at = 0;
+  const auto fail = [&](const char* what) {
+    ADD_FAILURE() << what << " at " << at << " in " << line;
+    return JsonObject{};
+  };
+  const auto read_string = [&](std::string& out) {
+    if (at >= line.size() || line[at] != '"') return false;
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+      if (line[at] == '\\') ++at;
+      if (at < line.size()) out += line[at];
+    }
+    if (at >= line.size()) return false;
+    ++at;
+    return true;
+  };
+  if (line.empty() || line[at++] != '{') return fail("no object");
+  while (at < line.size() && line[at] != '}') {
+    std::string key;
+    if (!read_string(key)) return fail("bad key");
+    if (at >= line.size() || line[at++] != ':') return fail("no colon");
+    JsonValue value;
+    if (at < line.size() && line[at] == '"') {
+      value.is_string = true;
+      if (!read_string(value.text)) return fail("bad string");
+    } else {
+      while (at < line.size() && (std::isdigit(static_cast<unsigned char>(line[at])) ||
+                                  line[at] == '.' || line[at] == '-')) {
+        value.text += line[at++];
+      }
+      if (value.text.empty()) return fail("bad value");
+    }
+    if (!object.emplace(key, value).second) return fail("repeated key");
+    if (at < line.size() && line[at] == ',') ++at;
+  }
+  if (at + 1 != line.size()) return fail("trailing text");
+  return object;
+}
+
+}  // namespace frontend::testing
