@@ -48,6 +48,9 @@ class ScriptedHost : public ConsoleHost {
   // Called at every WaitKey before the key is taken (to look at the screen
   // the user sees when typing).
   std::function<void(const ScriptedHost&)> on_wait_key;
+  // Called at every Sleep before the clock moves (to look at the screen
+  // during a pause).
+  std::function<void(const ScriptedHost&, int delay_ms)> on_sleep;
   // Virtual time after which the program is taken to be stuck.
   int64_t time_limit_ms = 10 * 60 * 1000;
 
@@ -81,6 +84,7 @@ class ScriptedHost : public ConsoleHost {
     return key;
   }
   void Sleep(int delay_ms) override {
+    if (on_sleep) on_sleep(*this, delay_ms);
     sleeps_ms.push_back(delay_ms);
     now_ms_ += delay_ms;
     if (now_ms_ > time_limit_ms) throw ScriptExhausted("the virtual time limit has passed");

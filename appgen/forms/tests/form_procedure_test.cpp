@@ -1,0 +1,490 @@
+// The four forms end to end on the scripted console: the fields' places and
+// limits, the exact bytes of each application file, the file-name rules,
+// "Kick a Key", and the runtime errors of the file statements.
+#include "appgen/forms/form_procedure.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "appgen/console/testing/memory_file_system.h"
+#include "appgen/console/testing/scripted_host.h"
+#include "appgen/forms/forms.h"
+
+namespace appgen {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+constexpr uint8_t kCr = kKeyEnter;
+
+struct Place {
+  int column;
+  int row;
+  int limit;
+};
+
+// The fields as the forms list them: (column, row, limit) in asking order.
+const std::vector<Place> kArtistPlaces = {
+    {11, 3, 20},  {35, 3, 3},   {16, 5, 20},  {14, 6, 34},  {15, 7, 34},  {14, 8, 34},
+    {18, 9, 24},  {27, 12, 10}, {22, 15, 24}, {2, 19, 37},  {2, 20, 37},  {2, 21, 37},
+    {2, 22, 37},  {54, 3, 34},  {56, 5, 34},  {43, 8, 34},  {43, 9, 34},  {40, 12, 34},
+    {40, 13, 34}, {40, 14, 34}, {40, 15, 34}, {40, 16, 34}, {40, 17, 34}, {40, 18, 34}};
+const std::vector<Place> kCoderPlaces = {
+    {11, 3, 20},  {35, 3, 3},   {16, 5, 20},  {14, 6, 34},  {15, 7, 34},  {14, 8, 34},
+    {17, 9, 24},  {19, 12, 10}, {23, 13, 24}, {24, 14, 24}, {32, 15, 24}, {25, 16, 24},
+    {2, 19, 37},  {2, 20, 37},  {2, 21, 37},  {2, 22, 37},  {54, 3, 34},  {56, 5, 34},
+    {43, 8, 34},  {43, 9, 34},  {40, 12, 34}, {40, 13, 34}, {40, 14, 34}, {40, 15, 34},
+    {40, 16, 34}, {40, 17, 34}, {40, 18, 34}};
+const std::vector<Place> kCarrierPlaces = {
+    {11, 3, 20},  {35, 3, 3},   {16, 5, 20},  {14, 6, 34},  {15, 7, 34},  {14, 8, 34},
+    {18, 9, 24},  {25, 12, 10}, {22, 15, 24}, {2, 19, 37},  {2, 20, 37},  {2, 21, 37},
+    {2, 22, 37},  {54, 3, 34},  {56, 5, 34},  {43, 8, 34},  {43, 9, 34},  {40, 12, 34},
+    {40, 13, 34}, {40, 14, 34}, {40, 15, 34}, {40, 16, 34}, {40, 17, 34}, {40, 18, 34}};
+const std::vector<Place> kBbsSitePlaces = {
+    {10, 4, 20},  {35, 4, 3},   {16, 6, 20},  {14, 7, 34},  {15, 8, 34},  {14, 9, 34},
+    {18, 10, 24}, {5, 15, 10},  {33, 15, 24}, {5, 16, 37},  {33, 16, 37}, {5, 17, 37},
+    {33, 17, 37}, {6, 20, 34},  {10, 21, 34}, {15, 22, 34}, {49, 4, 34},  {49, 5, 34},
+    {49, 6, 34},  {49, 9, 34},  {49, 10, 34}, {43, 13, 34}, {74, 13, 34}, {43, 14, 34},
+    {74, 14, 34}, {44, 17, 34}, {44, 18, 34}, {44, 19, 34}};
+
+struct FormCase {
+  const char* name;
+  void (*form)(Console&);
+  const std::vector<Place>* places;
+  std::string title_line;
+  std::string extension;
+  size_t file_lines;
+};
+
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
+
+const FormCase kForms[] = {
+    {"Artist", ArtistForm, &kArtistPlaces, "           ARTIST APP", ".ART", 26},
+    {"Coder", CoderForm, &kCoderPlaces, "     CODER APP", ".COD", 29},
+    {"Carrier", CarrierForm, &kCarrierPlaces, " CARRIER APP", ".CAR", 26},
+    {"BbsSite", BbsSiteForm, &kBbsSitePlaces, "BBS SITE APP", ".DIS", 30},
+};
+
+// Distinct answers that fit every field: "x" first (a one-letter answer).
+std::vector<std::string> SampleAnswers(const std::vector<Place>& places) {
+  std::vector<std::string> answers;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const std::string answer = i == 0 ? "x" : "f" + std::to_string(i + 1);
+    answers.push_back(answer.substr(0, static_cast<size_t>(places[i].limit - 1)));
+  }
+  return answers;
+}
+
+void TypeAnswers(testing::ScriptedHost& host, const std::vector<std::string>& answers) {
+  for (const std::string& answer : answers) {
+    host.Type(answer);
+    host.Type({kCr});
+  }
+}
+
+std::string ExpectedFile(const std::string& title, const std::vector<std::string>& answers) {
+  std::string bytes = title + "\r\n" + std::string(80, '-') + "\r\n";
+  for (const std::string& answer : answers) bytes += "\xC0\xC4\xC4\xFE" + answer + "\r\n";
+  return bytes;
+}
+
+size_t CountLines(const std::string& bytes) {
+  size_t lines = 0;
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+// A form run on the scripted console with its files in memory.
+struct FormRun {
+  testing::ScriptedHost host;
+  testing::MemoryFileSystem files;
+  Console console{host, files};
+};
+
+class Forms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(Forms, WriteTheTitleRuleAndOneAnswerLinePerField) {
+  const FormCase& c = GetParam();
+  FormRun run;
+  const std::vector<std::string> answers = SampleAnswers(*c.places);
+  TypeAnswers(run.host, answers);
+  run.host.Type("APPLY\r");
+  c.form(run.console);
+  ASSERT_EQ(run.files.files.size(), 1u);
+  const std::string& bytes = run.files.files["APPLY" + c.extension];
+  EXPECT_EQ(bytes, ExpectedFile(c.title_line, answers));
+  EXPECT_EQ(CountLines(bytes), c.file_lines);
+  // The one-letter answer x: the prefix, the letter, CR LF.
+  const size_t third_line = c.title_line.size() + 2 + 82;
+  EXPECT_EQ(bytes.substr(third_line, 7), "\xC0\xC4\xC4\xFE\x78\r\n");
+  EXPECT_FALSE(run.files.is_open());
+  EXPECT_EQ(run.host.keys_left(), 0u);
+  EXPECT_EQ(run.console.TextAttr() & 0x0F, 11);
+}
+
+TEST_P(Forms, AskEachFieldAtItsPlaceWithItsLimit) {
+  const FormCase& c = GetParam();
+  FormRun run;
+  // Every field typed one key past its capacity: the surplus key is dropped.
+  std::vector<std::string> typed;
+  for (size_t i = 0; i < c.places->size(); ++i) {
+    typed.push_back(std::string(static_cast<size_t>((*c.places)[i].limit), static_cast<char>('A' + i)));
+  }
+  TypeAnswers(run.host, typed);
+  run.host.Type("NAME\r");
+  std::vector<std::pair<int, int>> cursor_at_reads;
+  run.host.on_wait_key = [&](const testing::ScriptedHost& seen) {
+    cursor_at_reads.emplace_back(seen.presented_column, seen.presented_row);
+  };
+  c.form(run.console);
+  size_t read = 0;
+  std::vector<std::string> answers;
+  for (const Place& place : *c.places) {
+    ASSERT_LT(read, cursor_at_reads.size());
+    EXPECT_EQ(cursor_at_reads[read], std::make_pair(place.column, place.row))
+        << "field " << answers.size() + 1;
+    read += static_cast<size_t>(place.limit) + 1;  // its keys and Enter
+    answers.push_back(typed[answers.size()].substr(1));
+  }
+  EXPECT_EQ(run.files.files["NAME" + c.extension], ExpectedFile(c.title_line, answers));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Forms, ::testing::ValuesIn(kForms),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Form, LongFieldsContinueAtColumnOneOfTheNextRow) {
+  FormRun run;
+  std::vector<std::string> answers = SampleAnswers(kArtistPlaces);
+  answers[13] = std::string(33, 'm');  // "ansi-music" at column 54 of row 3
+  TypeAnswers(run.host, answers);
+  run.host.Type("LONG\r");
+  VideoPage after_field_14{};
+  int reads = 0;
+  const int first_read_of_field_15 = [&] {
+    int count = 0;
+    for (size_t i = 0; i < 14; ++i) count += static_cast<int>(answers[i].size()) + 1;
+    return count;
+  }();
+  run.host.on_wait_key = [&](const testing::ScriptedHost& seen) {
+    if (reads++ == first_read_of_field_15) after_field_14 = seen.presented;
+  };
+  ArtistForm(run.console);
+  const auto cell = [&](int column, int row) {
+    return std::make_pair(after_field_14[160 * (row - 1) + 2 * (column - 1)],
+                          after_field_14[160 * (row - 1) + 2 * (column - 1) + 1]);
+  };
+  EXPECT_EQ(cell(54, 3), std::make_pair(uint8_t{'m'}, uint8_t{0x0B}));
+  EXPECT_EQ(cell(80, 3), std::make_pair(uint8_t{'m'}, uint8_t{0x0B}));
+  EXPECT_EQ(cell(1, 4), std::make_pair(uint8_t{'m'}, uint8_t{0x0B}));
+  EXPECT_EQ(cell(6, 4), std::make_pair(uint8_t{'m'}, uint8_t{0x0B}));
+  EXPECT_NE(cell(7, 4).first, 'm');
+  EXPECT_EQ(run.files.files["LONG.ART"], ExpectedFile("           ARTIST APP", answers));
+}
+
+TEST(Form, DrawsOverTheMenuShowsTheCursorAndPromptsForTheName) {
+  FormRun run;
+  run.console.TextColor(7);
+  run.console.ClrScr();
+  run.console.SetCursorType(1, 0);
+  run.console.GotoXY(1, 25);
+  run.console.Write("row 25 stays");
+  TypeAnswers(run.host, SampleAnswers(kCoderPlaces));
+  run.host.Type("NM\r");
+  int reads = 0;
+  bool checked_first = false;
+  bool checked_name = false;
+  const int name_read = [] {
+    int count = 0;
+    for (const std::string& answer : SampleAnswers(kCoderPlaces)) {
+      count += static_cast<int>(answer.size()) + 1;
+    }
+    return count;
+  }();
+  run.host.on_wait_key = [&](const testing::ScriptedHost& seen) {
+    if (reads == 0) {
+      // Drawn without clearing first, cursor shown for typing.
+      EXPECT_EQ(seen.PresentedText(1, 25, 12), "row 25 stays");
+      EXPECT_TRUE(seen.presented_shape.visible());
+      EXPECT_EQ(seen.presented_shape.start_line, 12);
+      EXPECT_EQ(seen.presented_shape.end_line, 13);
+      checked_first = true;
+    }
+    if (reads == name_read) {
+      const std::string prompt = "What Should We Name The FIle? (Do *NOT* put The .EXT)";
+      EXPECT_EQ(seen.PresentedText(1, 1, static_cast<int>(prompt.size()) + 1), prompt + " ");
+      EXPECT_EQ(seen.PresentedText(1, 2, 12), "[........]; ");
+      EXPECT_EQ(seen.presented_column, 2);
+      EXPECT_EQ(seen.presented_row, 2);
+      EXPECT_EQ(seen.PresentedText(1, 24, 10), "          ");  // the screen was cleared
+      checked_name = true;
+    }
+    ++reads;
+  };
+  bool checked_kick = false;
+  run.host.on_sleep = [&](const testing::ScriptedHost& seen, int delay_ms) {
+    if (checked_kick) return;
+    EXPECT_EQ(delay_ms, 30);
+    EXPECT_EQ(seen.PresentedText(1, 24, 42), std::string(32, ' ') + "Kick a Key");
+    EXPECT_EQ(seen.PresentedAttr(1, 24), 0x0B);  // the blanks in the field colour
+    EXPECT_EQ(seen.PresentedAttr(33, 24), 0x08);
+    EXPECT_EQ(seen.PresentedAttr(34, 24), 0x07);
+    checked_kick = true;
+  };
+  CoderForm(run.console);
+  EXPECT_TRUE(checked_first);
+  EXPECT_TRUE(checked_kick);
+  EXPECT_TRUE(checked_name);
+  EXPECT_EQ(run.files.created_paths, std::vector<std::string>{"NM.COD"});
+}
+
+TEST(KickKeyWait, HighlightWalksToAndFroUntilAKeyIsWaiting) {
+  testing::ScriptedHost host;
+  Console console(host);
+  console.TextColor(7);
+  console.ClrScr();
+  console.GotoXY(33, 24);
+  host.TypeAt(30 * 20, "k");
+  std::vector<int> highlighted;
+  host.on_sleep = [&](const testing::ScriptedHost& seen, int) {
+    int at = 0;
+    for (int i = 0; i < 10; ++i) {
+      if (seen.PresentedAttr(33 + i, 24) == 0x08) at = at == 0 ? i + 1 : -1;
+    }
+    highlighted.push_back(at);
+  };
+  KickKeyWait(console, "Kick a Key", 8, 7, 30);
+  EXPECT_EQ(highlighted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                           1, 2}));
+  EXPECT_EQ(host.sleeps_ms, std::vector<int>(20, 30));
+  EXPECT_EQ(console.WhereX(), 33);  // back on the first letter
+  EXPECT_EQ(console.WhereY(), 24);
+  EXPECT_EQ(host.keys_left(), 1u);  // the key stays unread
+  EXPECT_EQ(console.TextAttr() & 0x0F, 7);
+}
+
+// The prompt inherits the colour KickKeyWait last set: 8 when the key came
+// while the highlight stood on the last letter, else 7.
+TEST(Form, NamePromptTakesTheColourKickKeyWaitLeft) {
+  for (const auto& [key_at_ms, colour] : {std::pair<int64_t, uint8_t>{0, 7}, {300, 8}}) {
+    FormRun run;
+    TypeAnswers(run.host, SampleAnswers(kArtistPlaces));
+    run.host.TypeAt(key_at_ms, "NM\r");
+    uint8_t prompt_attr = 0;
+    run.host.on_wait_key = [&](const testing::ScriptedHost& seen) {
+      if (seen.PresentedChar(1, 1) == 'W') prompt_attr = seen.PresentedAttr(1, 1);
+    };
+    ArtistForm(run.console);
+    EXPECT_EQ(prompt_attr, colour) << "key at " << key_at_ms << " ms";
+    EXPECT_EQ(run.files.created_paths, std::vector<std::string>{"NM.ART"});
+  }
+}
+
+struct NameCase {
+  const char* name;
+  std::vector<uint8_t> keys;  // after the answers; the first one ends "Kick a Key"
+  std::string path;
+  std::string row_2;  // the name row as it is left
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, FollowTheNameRules) {
+  const NameCase& c = GetParam();
+  FormRun run;
+  TypeAnswers(run.host, SampleAnswers(kCoderPlaces));
+  for (const uint8_t key : c.keys) run.host.Type({key});
+  CoderForm(run.console);
+  EXPECT_EQ(run.files.created_paths, std::vector<std::string>{c.path});
+  std::string row_2;
+  for (int column = 1; column <= static_cast<int>(c.row_2.size()); ++column) {
+    row_2 += static_cast<char>(run.console.CharAt(column, 2));
+  }
+  EXPECT_EQ(row_2, c.row_2);
+  EXPECT_EQ(run.host.keys_left(), 0u);
+}
+
+const NameCase kNameCases[] = {
+    {"TwoCharacters", {'A', 'B', kCr}, "AB.COD", "[AB......];"},
+    {"OneCharacterIsRefusedAndTheFieldReadAgain", {'A', kCr, 'B', 'C', kCr}, "BC.COD",
+     "[ABC.....];"},
+    {"EightAtMost", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', kCr}, "ABCDEFGH.COD",
+     "[ABCDEFGH];"},
+    {"ExtensionTypedTwiceIsKept", {'N', 'A', 'M', 'E', '.', 'C', 'O', 'D', kCr}, "NAME.COD.COD",
+     "[NAME.COD];"},
+    {"ZeroCharacterCutsThePath", {'A', 'B', 0, kScanLeft, kCr}, "AB", "[AB\0K....];"s},
+    {"EnterAndBackspaceEndingTheWaitAreIgnored", {kCr, kKeyBackspace, 'N', 'M', kCr}, "NM.COD",
+     "[NM......];"},
+    {"BackspaceCorrects", {'N', 'X', kKeyBackspace, 'M', kCr}, "NM.COD", "[NM......];"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FileNames, ::testing::ValuesIn(kNameCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Form, AKeyEndingKickAKeyBecomesTheNamesFirstLetter) {
+  FormRun run;
+  TypeAnswers(run.host, SampleAnswers(kCarrierPlaces));
+  run.host.TypeAt(5000, "Q");
+  run.host.TypeAt(6000, "RS\r");
+  CarrierForm(run.console);
+  EXPECT_EQ(run.files.created_paths, std::vector<std::string>{"QRS.CAR"});
+}
+
+TEST(Form, FillingTheSameFormAgainReplacesTheFile) {
+  FormRun run;
+  run.files.files["SAME.COD"] = std::string(5000, '?');
+  std::vector<std::string> first = SampleAnswers(kCoderPlaces);
+  std::vector<std::string> second = first;
+  second[0] = "second";
+  TypeAnswers(run.host, first);
+  run.host.Type("SAME\r");
+  TypeAnswers(run.host, second);
+  run.host.Type("SAME\r");
+  CoderForm(run.console);
+  EXPECT_EQ(run.files.files["SAME.COD"], ExpectedFile("     CODER APP", first));
+  CoderForm(run.console);
+  EXPECT_EQ(run.files.files["SAME.COD"], ExpectedFile("     CODER APP", second));
+}
+
+ProgramExit RunUntilExit(FormRun& run, void (*form)(Console&)) {
+  try {
+    form(run.console);
+  } catch (const ProgramExit& exit) {
+    return exit;
+  }
+  ADD_FAILURE() << "the form returned";
+  return {};
+}
+
+TEST(FormErrors, CreateFailureEndsTheProgramWithItsCode) {
+  FormRun run;
+  run.files.create_error = kDosAccessDenied;
+  TypeAnswers(run.host, SampleAnswers(kBbsSitePlaces));
+  run.host.Type("DENIED\r");
+  const ProgramExit exit = RunUntilExit(run, BbsSiteForm);
+  EXPECT_EQ(exit.code, 5);
+  EXPECT_EQ(exit.message, "Runtime error 005 at 0000:00A0.");
+}
+
+TEST(FormErrors, FullDiskAtAnAnswerLineKeepsWhatReachedTheDisk) {
+  FormRun run;
+  run.files.free_bytes = 200;
+  const std::vector<std::string> answers = SampleAnswers(kArtistPlaces);
+  TypeAnswers(run.host, answers);
+  run.host.Type("FULL\r");
+  const ProgramExit exit = RunUntilExit(run, ArtistForm);
+  EXPECT_EQ(exit.code, 101);
+  EXPECT_EQ(exit.message, "Runtime error 101 at 0000:00A3.");
+  EXPECT_EQ(run.files.files["FULL.ART"], ExpectedFile("           ARTIST APP", answers).substr(0, 200));
+}
+
+TEST(FormErrors, FullDiskAtTheCloseKeepsWhatReachedTheDisk) {
+  FormRun run;
+  const std::vector<std::string> answers = SampleAnswers(kArtistPlaces);
+  const std::string expected = ExpectedFile("           ARTIST APP", answers);
+  ASSERT_NE(expected.size() % 128, 0u);
+  run.files.free_bytes = expected.size() - 1;
+  TypeAnswers(run.host, answers);
+  run.host.Type("FULL\r");
+  const ProgramExit exit = RunUntilExit(run, ArtistForm);
+  EXPECT_EQ(exit.code, 101);
+  EXPECT_EQ(exit.message, "Runtime error 101 at 0000:00A4.");
+  EXPECT_EQ(run.files.files["FULL.ART"], expected.substr(0, expected.size() - 1));
+}
+
+TEST(FormErrors, CtrlBreakInAFieldEndsWithoutAFile) {
+  FormRun run;
+  run.host.Type("ab");
+  run.host.PressBreakAt(100);
+  const ProgramExit exit = RunUntilExit(run, CoderForm);
+  EXPECT_EQ(exit.code, 255);
+  EXPECT_TRUE(run.files.created_paths.empty());
+}
+
+// The forms on the host's disk, run in a fresh current directory.
+class FormsOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qvn-forms-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+  // Runs the coder form with the sample answers and the typed name.
+  ProgramExit RunCoder(const std::string& name, bool& returned) {
+    testing::ScriptedHost host;
+    Console console(host);
+    TypeAnswers(host, SampleAnswers(kCoderPlaces));
+    host.Type(name);
+    host.Type({kCr});
+    returned = false;
+    try {
+      CoderForm(console);
+      returned = true;
+    } catch (const ProgramExit& exit) {
+      return exit;
+    }
+    return {};
+  }
+  static std::string Contents(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  fs::path directory_;
+  fs::path previous_;
+};
+
+TEST_F(FormsOnDisk, WritesAndReplacesTheFileInTheCurrentDirectory) {
+  std::ofstream("MINE.COD") << std::string(3000, '?');
+  bool returned = false;
+  RunCoder("MINE", returned);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(Contents("MINE.COD"), ExpectedFile("     CODER APP", SampleAnswers(kCoderPlaces)));
+}
+
+TEST_F(FormsOnDisk, MissingDirectoryIsRuntimeError003) {
+  bool returned = true;
+  const ProgramExit exit = RunCoder("nodir/ab", returned);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(exit.code, 3);
+  EXPECT_EQ(exit.message, "Runtime error 003 at 0000:00A0.");
+}
+
+TEST_F(FormsOnDisk, DirectoryWhereTheFileGoesIsRuntimeError005) {
+  fs::create_directory("TAKEN.COD");
+  bool returned = true;
+  const ProgramExit exit = RunCoder("TAKEN", returned);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(exit.code, 5);
+  EXPECT_EQ(exit.message, "Runtime error 005 at 0000:00A0.");
+}
+
+TEST_F(FormsOnDisk, FullDeviceIsRuntimeError101) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", "FULL.COD");
+  bool returned = true;
+  const ProgramExit exit = RunCoder("FULL", returned);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(exit.code, 101);
+  // Title 16 bytes, rule 82, then answer lines of 7 and 8 bytes: the fourth
+  // answer line fills the buffer, and /dev/full takes none of it.
+  EXPECT_EQ(exit.message, "Runtime error 101 at 0000:00A3.");
+}
+
+}  // namespace
+}  // namespace appgen
