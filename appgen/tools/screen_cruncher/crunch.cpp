@@ -11,7 +11,6 @@ constexpr uint8_t kBackgroundBase = 16;
 constexpr uint8_t kNewLine = 24;
 constexpr uint8_t kSpaceRun = 25;
 constexpr uint8_t kCharacterRun = 26;
-constexpr size_t kLongestRun = 256;
 // Shortest repeats that a run makes shorter than the characters themselves.
 constexpr size_t kShortestSpaceRun = 3;
 constexpr size_t kShortestCharacterRun = 4;
@@ -40,7 +39,8 @@ class Cruncher {
       for (int column = 1; column <= last_column;) {
         const CanvasCell cell = CellAt(column, row);
         size_t count = 1;
-        while (column + static_cast<int>(count) <= last_column && count < kLongestRun &&
+        // A row has fewer cells than the longest run, 256.
+        while (column + static_cast<int>(count) <= last_column &&
                looks_alike(CellAt(column + static_cast<int>(count), row), cell)) {
           ++count;
         }
