@@ -1,0 +1,116 @@
+#include "intro/parts/city/city_renderer.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "intro/data/trig_tables.h"
+
+namespace intro {
+
+namespace {
+
+constexpr int kCentreColumn = 160;
+constexpr int kCentreRow = 69;
+
+// Projected coordinates of points just in front of the camera can exceed 16
+// bits; they saturate, so a corner far off one side stays on that side.
+int16_t saturate16(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
+}  // namespace
+
+void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& out) {
+  const int32_t sin_h = sine_table()[camera.heading];
+  const int32_t cos_h = cosine_table()[camera.heading];
+  const int32_t sin_t = sine_table()[camera.tilt];
+  const int32_t cos_t = cosine_table()[camera.tilt];
+  const int32_t xw = point.x + (camera.translation_x >> 3);
+  const int32_t zw = point.z + (camera.translation_z >> 3);
+  const int16_t x1 = static_cast<int16_t>((xw * cos_h - zw * sin_h) >> 11);
+  const int16_t z1 = static_cast<int16_t>((xw * sin_h + zw * cos_h) >> 11);
+  const int16_t y1 = point.y;
+  out.x = x1;
+  out.y = static_cast<int16_t>((y1 * cos_t + z1 * sin_t) >> 11);
+  out.z = static_cast<int16_t>((z1 * cos_t - y1 * sin_t) >> 11);
+  const int32_t d = out.z >> 1;
+  if (d <= 0) {
+    out.behind = true;
+    return;
+  }
+  out.behind = false;
+  out.screen.x = saturate16((128 * out.x) / d + kCentreColumn);
+  out.screen.y = saturate16((128 * out.y) / d + kCentreRow);
+}
+
+void exchange_sort(std::span<FaceEntry> entries) {
+  const std::size_t count = entries.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = i + 1; j < count; ++j) {
+      if (entries[i].depth_key > entries[j].depth_key) std::swap(entries[i], entries[j]);
+    }
+  }
+}
+
+int backdrop_ground_row(int tilt) { return std::clamp(65 + 5 * tilt, 0, kViewportLastRow + 1); }
+
+bool faces_the_camera(ScreenPoint first, ScreenPoint second) {
+  const int32_t width = int32_t{first.x} - second.x;
+  return width >= 0 && width <= 320;
+}
+
+CityRenderer::CityRenderer(UnchainedPages& pages, std::span<const CityPoint> points,
+                           std::span<const CityFace> faces)
+    : pages_(pages),
+      fill_(pages, kViewportLastRow, kViewportFirstRow),
+      points_(points),
+      faces_(faces),
+      camera_points_(points.size()),
+      face_order_(faces.size()) {}
+
+void CityRenderer::draw_frame(const Camera& camera) {
+  draw_backdrop(camera.tilt);
+  transform(camera);
+  order_faces();
+  draw_faces();
+}
+
+void CityRenderer::draw_backdrop(int tilt) {
+  const int ground = backdrop_ground_row(tilt);
+  const int page = pages_.back_page();
+  pages_.fill_rows(page, kViewportFirstRow, kViewportFirstRow + ground - 1, kSkyColour);
+  pages_.fill_rows(page, kViewportFirstRow + ground, kViewportFirstRow + kViewportLastRow, kGroundColour);
+}
+
+void CityRenderer::transform(const Camera& camera) {
+  for (std::size_t i = 0; i < points_.size(); ++i) transform_point(points_[i], camera, camera_points_[i]);
+}
+
+void CityRenderer::order_faces() {
+  for (std::size_t i = 0; i < faces_.size(); ++i) {
+    FaceEntry& entry = face_order_[i];
+    entry.depth_key = 0;
+    entry.hidden = false;
+    for (const uint16_t corner : faces_[i].corners) {
+      entry.depth_key += camera_points_[corner].z;
+      entry.hidden = entry.hidden || camera_points_[corner].behind;
+    }
+    entry.face = static_cast<uint16_t>(i);
+  }
+  exchange_sort(face_order_);
+}
+
+void CityRenderer::draw_faces() {
+  for (auto entry = face_order_.rbegin(); entry != face_order_.rend(); ++entry) {
+    if (entry->hidden) continue;
+    const CityFace& face = faces_[entry->face];
+    std::array<ScreenPoint, 4> corners;
+    for (int i = 0; i < 4; ++i) corners[i] = camera_points_[face.corners[i]].screen;
+    if (!faces_the_camera(corners[0], corners[1])) continue;
+    fill_.fill(corners, face.colour);
+  }
+}
+
+}  // namespace intro

@@ -1,0 +1,379 @@
+#include "tools/city/city_design.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "intro/data/trig_tables.h"
+
+namespace city_tool {
+
+namespace {
+
+// Wall colours: three shades of one blue-green, so that walls of different
+// directions stand apart. Each building takes its own choice per direction.
+constexpr uint8_t kLight = 148;
+constexpr uint8_t kMid = 149;
+constexpr uint8_t kDark = 150;
+constexpr uint8_t kGrey = 7;
+constexpr uint8_t kDimGrey = 8;
+constexpr uint8_t kWhite = 15;
+
+Building box(std::string name, int west, int south, int east, int north, int top_y,
+             std::array<uint8_t, 4> colours) {
+  Building building;
+  building.name = std::move(name);
+  building.footprint = {{west, south}, {east, south}, {east, north}, {west, north}};
+  building.side_faces = {0, 0, 0, 0};
+  building.top_y = top_y;
+  building.colours = colours;
+  return building;
+}
+
+CityDesign make_design() {
+  // The streets (camera lanes): north-south at x = -300, -50 and 260, each
+  // 120 wide (the avenue in the middle 140); east-west at z = 120, -240 and
+  // -600, 120 wide; and the open ground north of the front row. Blocks lie
+  // between them; the outer ring gives the skyline.
+  CityDesign design;
+  auto& b = design.buildings;
+  //                                west   south  east   north   top
+  // Front row, north of the street at z = 120.
+  b.push_back(box("front west",     -480,   180,  -360,   300,  -130, {kDark, kMid, kLight, kMid}));
+  b.push_back(box("front left",     -240,   180,  -120,   300,  -170, {kMid, kDark, kLight, kDark}));
+  b.push_back(box("front right",      20,   180,   200,   360,  -230, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("front east",      320,   180,   440,   300,  -150, {kDark, kMid, kLight, kMid}));
+  // Between the streets at z = 120 and z = -240.
+  b.push_back(box("west hall",      -480,  -120,  -360,    60,  -190, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("avenue left",    -240,  -180,  -120,    60,  -250, {kLight, kMid, kDark, kMid}));
+  {
+    // The wedge: its west wall runs diagonally along the avenue, which
+    // widens towards the start.
+    Building wedge;
+    wedge.name = "wedge";
+    wedge.footprint = {{20, -180}, {200, -180}, {200, 60}, {140, 60}};
+    wedge.side_faces = {0, 0, 0, 2};
+    wedge.top_y = -290;
+    wedge.colours = {kMid, kDark, kLight, kMid};
+    wedge.slanted_colour = kLight;
+    b.push_back(wedge);
+  }
+  b.push_back(box("east block",      320,  -120,   440,    60,  -210, {kLight, kDark, kMid, kDark}));
+  // Between the streets at z = -240 and z = -600.
+  b.push_back(box("west yard",      -480,  -540,  -360,  -300,  -250, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("south left",     -240,  -540,  -120,  -300,  -150, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("centre",           20,  -540,   200,  -300,  -190, {kLight, kMid, kDark, kMid}));
+  b.push_back(box("long east",       320,  -540,   560,  -300,  -170, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("far east",        600,  -480,   720,  -360,  -270, {kDark, kMid, kLight, kMid}));
+  // Back row, south of the street at z = -600. The grey hall with the tower
+  // closes the avenue.
+  b.push_back(box("back west",      -480,  -780,  -360,  -660,  -150, {kLight, kDark, kMid, kDark}));
+  b.push_back(box("tower hall",     -180,  -960,    80,  -660,   -90, {kGrey, kDimGrey, kGrey, kDimGrey}));
+  b.push_back(box("back east",       180,  -780,   380,  -660,  -230, {kDark, kLight, kMid, kLight}));
+  {
+    // Closes the street at z = -240 in the west, with a dark gateway where
+    // the street meets it.
+    Building gate = box("gate",     -720,  -360,  -600,  -120,  -210, {kMid, kLight, kMid, kDark});
+    gate.black_faces = {3, 4};
+    b.push_back(gate);
+  }
+  design.tower.centre = {-50, -810};
+  design.tower.box_colours = {kWhite, kGrey, kWhite, kGrey};
+  design.tower.roof_colours = {kGrey, kWhite, kGrey, kWhite};
+  return design;
+}
+
+// Lengths of the segments a side of `length` is cut into: 60 units, with one
+// or two 40-unit segments at its end where 60 does not divide it.
+std::vector<int> cut_side(int length) {
+  int sixties = length / 60;
+  int forties = 0;
+  switch (length % 60) {
+    case 0: break;
+    case 40: forties = 1; break;
+    case 20: --sixties, forties = 2; break;
+    default: throw std::runtime_error("side length " + std::to_string(length) + " cannot be cut");
+  }
+  if (sixties < 0 || length <= 0) throw std::runtime_error("side too short");
+  std::vector<int> segments(static_cast<std::size_t>(sixties), 60);
+  segments.insert(segments.end(), static_cast<std::size_t>(forties), 40);
+  return segments;
+}
+
+class SceneBuilder {
+ public:
+  int add_point(int x, int y, int z) {
+    if (points_.size() >= intro::kCityPointCount) throw std::runtime_error("more than 400 points");
+    points_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z)});
+    return static_cast<int>(points_.size()) - 1;
+  }
+  void add_face(int c0, int c1, int c2, int c3, uint8_t colour) {
+    if (faces_.size() >= intro::kCityFaceCount) throw std::runtime_error("more than 200 faces");
+    intro::CityFace face;
+    face.corners = {static_cast<uint16_t>(c0), static_cast<uint16_t>(c1), static_cast<uint16_t>(c2),
+                    static_cast<uint16_t>(c3)};
+    face.colour = colour;
+    faces_.push_back(face);
+  }
+  // A strip of walls around a counter-clockwise loop, `bottom_y` to
+  // `top_y`. Seen from outside, the loop runs from right to left, so each
+  // face starts with its bottom edge from the loop's next point back to this
+  // one.
+  void add_walls(const std::vector<MapPoint>& loop, int bottom_y, int top_y,
+                 const std::vector<uint8_t>& colours) {
+    const int first = static_cast<int>(points_.size());
+    for (const MapPoint& p : loop) {
+      add_point(p.x, bottom_y, p.z);
+      add_point(p.x, top_y, p.z);
+    }
+    const int n = static_cast<int>(loop.size());
+    for (int k = 0; k < n; ++k) {
+      const int here = first + 2 * k;
+      const int next = first + 2 * ((k + 1) % n);
+      add_face(next, here, here + 1, next + 1, colours[static_cast<std::size_t>(k)]);
+    }
+  }
+  intro::CityScene finish() const {
+    if (points_.size() != intro::kCityPointCount || faces_.size() != intro::kCityFaceCount) {
+      throw std::runtime_error("the design makes " + std::to_string(points_.size()) + " points and " +
+                               std::to_string(faces_.size()) + " faces, not 400 and 200");
+    }
+    intro::CityScene scene;
+    std::copy(points_.begin(), points_.end(), scene.points.begin());
+    std::copy(faces_.begin(), faces_.end(), scene.faces.begin());
+    return scene;
+  }
+
+ private:
+  std::vector<intro::CityPoint> points_;
+  std::vector<intro::CityFace> faces_;
+};
+
+// The colour of a wall running from `a` to `b` along a counter-clockwise loop.
+uint8_t wall_colour(const Building& building, MapPoint a, MapPoint b) {
+  const int dx = b.x - a.x;
+  const int dz = b.z - a.z;
+  if (dx != 0 && dz != 0) return building.slanted_colour;
+  // Outward normal (dz, -dx): north, east, south, west.
+  if (dx < 0) return building.colours[0];
+  if (dz > 0) return building.colours[1];
+  if (dx > 0) return building.colours[2];
+  return building.colours[3];
+}
+
+}  // namespace
+
+const CityDesign& city_design() {
+  static const CityDesign design = make_design();
+  return design;
+}
+
+intro::CityScene build_scene(const CityDesign& design) {
+  SceneBuilder scene;
+  for (const Building& building : design.buildings) {
+    std::vector<MapPoint> loop;
+    std::vector<uint8_t> colours;
+    const std::size_t corners = building.footprint.size();
+    for (std::size_t side = 0; side < corners; ++side) {
+      const MapPoint a = building.footprint[side];
+      const MapPoint b = building.footprint[(side + 1) % corners];
+      const uint8_t colour = wall_colour(building, a, b);
+      const int dx = b.x - a.x;
+      const int dz = b.z - a.z;
+      if (building.side_faces[side] == 0) {
+        if (dx != 0 && dz != 0) throw std::runtime_error(building.name + ": slanted side needs a face count");
+        int along = 0;
+        for (const int length : cut_side(std::abs(dx + dz))) {
+          loop.push_back({a.x + (dx > 0 ? along : dx < 0 ? -along : 0), a.z + (dz > 0 ? along : dz < 0 ? -along : 0)});
+          colours.push_back(colour);
+          along += length;
+        }
+      } else {
+        const int parts = building.side_faces[side];
+        for (int i = 0; i < parts; ++i) {
+          if ((dx * i) % parts != 0 || (dz * i) % parts != 0) {
+            throw std::runtime_error(building.name + ": slanted side does not divide evenly");
+          }
+          loop.push_back({a.x + dx * i / parts, a.z + dz * i / parts});
+          colours.push_back(colour);
+        }
+      }
+    }
+    for (const int face : building.black_faces) colours.at(static_cast<std::size_t>(face)) = 0;
+    scene.add_walls(loop, kGroundY, building.top_y, colours);
+  }
+  const Tower& tower = design.tower;
+  const auto square = [&tower](int half) {
+    const MapPoint c = tower.centre;
+    return std::vector<MapPoint>{{c.x - half, c.z - half}, {c.x + half, c.z - half}, {c.x + half, c.z + half},
+                                 {c.x - half, c.z + half}};
+  };
+  // Loop sides of a square: south, east, north, west.
+  const auto by_side = [](const std::array<uint8_t, 4>& nesw) {
+    return std::vector<uint8_t>{nesw[2], nesw[1], nesw[0], nesw[3]};
+  };
+  scene.add_walls(square(tower.half_width), tower.base_y, tower.box_top_y, by_side(tower.box_colours));
+  // The roof: its own base points on the box top, and the small top square.
+  const std::vector<MapPoint> base = square(tower.half_width);
+  const std::vector<MapPoint> top = square(tower.roof_top_half_width);
+  int base_first = 0;
+  for (const MapPoint& p : base) base_first = scene.add_point(p.x, tower.box_top_y, p.z);
+  base_first -= 3;
+  int top_first = 0;
+  for (const MapPoint& p : top) top_first = scene.add_point(p.x, tower.roof_top_y, p.z);
+  top_first -= 3;
+  const std::vector<uint8_t> roof_colours = by_side(tower.roof_colours);
+  for (int k = 0; k < 4; ++k) {
+    const int next = (k + 1) % 4;
+    scene.add_face(base_first + next, base_first + k, top_first + k, top_first + next, roof_colours[k]);
+  }
+  return scene.finish();
+}
+
+// ---------------------------------------------------------------------------
+// The flight.
+
+namespace {
+
+constexpr int kStartTranslationX = 400;
+constexpr int kStartTranslationZ = -1000;
+constexpr int kStartHeading = 160;
+constexpr int kStartTilt = 50;
+constexpr int kStreetTilt = 4;
+// A moving step goes 32 eighths (4 units) along the heading.
+constexpr int kStepEighths = 32;
+
+class Flight {
+ public:
+  Flight() { record(); }
+
+  // Hold everything for `steps` steps.
+  void stand(int steps) {
+    for (int i = 0; i < steps; ++i) step(0, false);
+  }
+  // Tilt one degree a step to `target`, standing.
+  void tilt_to(int target) {
+    while (tilt_ != target) step(0, false, target);
+  }
+  // Turn on the spot, one degree a step; positive turns right.
+  void turn(int degrees) {
+    for (int i = 0; i < std::abs(degrees); ++i) step(degrees > 0 ? 1 : -1, false);
+  }
+  // Fly straight on for `steps` steps, tilting towards `tilt` on the way.
+  void go(int steps, int tilt = kStreetTilt) {
+    for (int i = 0; i < steps; ++i) step(0, true, tilt);
+  }
+  // Fly on while turning one degree a step.
+  void arc(int degrees, int tilt = kStreetTilt) {
+    for (int i = 0; i < std::abs(degrees); ++i) step(degrees > 0 ? 1 : -1, true, tilt);
+  }
+  // A street corner: ease into the turn, turn on the spot, ease out.
+  void corner(int degrees) {
+    const int sign = degrees > 0 ? 1 : -1;
+    arc(sign * kCornerArc);
+    turn(degrees - 2 * sign * kCornerArc);
+    arc(sign * kCornerArc);
+  }
+  // Fly straight on until the camera's world x or z passes `target`.
+  void go_to_x(int target, int tilt = kStreetTilt) {
+    const int start = x_eighths();
+    while ((start < 8 * target) ? x_eighths() < 8 * target : x_eighths() > 8 * target) go(1, tilt);
+  }
+  void go_to_z(int target, int tilt = kStreetTilt) {
+    const int start = z_eighths();
+    while ((start < 8 * target) ? z_eighths() < 8 * target : z_eighths() > 8 * target) go(1, tilt);
+  }
+  int steps() const { return static_cast<int>(path_.size()); }
+
+  intro::CityPath finish() const {
+    if (path_.size() != intro::kCityPathSteps) {
+      throw std::runtime_error("the flight has " + std::to_string(path_.size()) + " steps, not 1639");
+    }
+    intro::CityPath path;
+    for (std::size_t i = 0; i < path_.size(); ++i) {
+      path.translation_x[i] = static_cast<int16_t>(path_[i][0]);
+      path.translation_z[i] = static_cast<int16_t>(path_[i][1]);
+      path.heading[i] = static_cast<int16_t>(path_[i][2]);
+      path.tilt[i] = static_cast<int16_t>(path_[i][3]);
+    }
+    return path;
+  }
+
+  static constexpr int kCornerArc = 15;
+
+ private:
+  int x_eighths() const { return -translation_x_; }
+  int z_eighths() const { return -translation_z_; }
+
+  void step(int turn_by, bool moving, int tilt_target = -1) {
+    // The tables hold whole degrees 0 to 358: turning right past 358 goes
+    // on at 0, as the recorded flight did.
+    heading_ += turn_by;
+    if (heading_ >= 359) heading_ = 0;
+    if (heading_ < 0) heading_ = 358;
+    if (tilt_target >= 0 && tilt_ != tilt_target) tilt_ += tilt_target > tilt_ ? 1 : -1;
+    if (moving) {
+      // Rounded products with the program's own tables.
+      translation_x_ -= (kStepEighths * intro::sine_table()[heading_] + 1024) >> 11;
+      translation_z_ -= (kStepEighths * intro::cosine_table()[heading_] + 1024) >> 11;
+    }
+    record();
+  }
+  void record() { path_.push_back({translation_x_, translation_z_, heading_, tilt_}); }
+
+  int translation_x_ = kStartTranslationX;
+  int translation_z_ = kStartTranslationZ;
+  int heading_ = kStartHeading;
+  int tilt_ = kStartTilt;
+  std::vector<std::array<int, 4>> path_;
+};
+
+}  // namespace
+
+intro::CityPath build_path() {
+  Flight flight;
+  // Standing where the avenue meets the first cross street: look up the
+  // walls into the night, then down the avenue to the tower at its end.
+  flight.tilt_to(68);
+  flight.tilt_to(kStreetTilt);
+  flight.arc(20);
+  flight.go_to_z(-240 + 58);
+  // Right (west) along the middle street, towards the dark gateway.
+  flight.corner(90);
+  flight.go_to_x(-300 + 58);
+  flight.stand(50);
+  // Right, north up the west street and out of the city: the heading passes
+  // 358 and wraps.
+  flight.corner(90);
+  flight.go_to_z(400 - 58);
+  // Right, east along the front of the city.
+  flight.corner(90);
+  flight.go_to_x(-50);
+  // Stop in front of the avenue and look down it, back into the city.
+  flight.stand(10);
+  flight.turn(90);
+  flight.tilt_to(9);
+  flight.stand(30);
+  flight.tilt_to(kStreetTilt);
+  flight.turn(-90);
+  flight.go_to_x(260 - 58);
+  // Right, south down the east street.
+  flight.corner(90);
+  flight.go_to_z(-240 + 58);
+  // Right, west along the middle street.
+  flight.corner(90);
+  flight.go_to_x(-50 + 58);
+  // Left, down the avenue towards the tower, looking up at it.
+  flight.corner(-90);
+  flight.go_to_z(-400, 24);
+  flight.tilt_to(24);
+  flight.stand(intro::kCityPathSteps - flight.steps());
+  return flight.finish();
+}
+
+WorldPosition camera_position(const intro::CityPath& path, int step) {
+  return {-path.translation_x[static_cast<std::size_t>(step)] / 8.0,
+          -path.translation_z[static_cast<std::size_t>(step)] / 8.0};
+}
+
+}  // namespace city_tool

@@ -1,0 +1,209 @@
+// Looks at the city headless, for designing it:
+//   city_preview map OUT.png                 top view of the design and flight
+//   city_preview sheet OUT.png STEP...       frames of the design at path steps,
+//                                            four to a row
+//   city_preview show OUT.png FIRST EVERY N  the real part on the machine with
+//                                            50 Hz ticks: N shown frames from
+//                                            retrace FIRST on, every EVERY-th
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intro/driver/tick_hook.h"
+#include "intro/parts/city/city.h"
+#include "intro/parts/city/city_renderer.h"
+#include "machine/testing/scripted_host.h"
+#include "tools/city/city_design.h"
+
+namespace {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  Image(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w * h * 3), 0) {}
+  void set(int x, int y, std::array<uint8_t, 3> colour) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    std::copy(colour.begin(), colour.end(), rgb.begin() + (y * width + x) * 3);
+  }
+};
+
+bool write_png(const char* name, const Image& image) {
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.rgb.data() + y * image.width * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+std::array<uint8_t, 3> dac_rgb(const pc::Vga& vga, uint8_t index) {
+  const auto& entry = vga.dac()[index];
+  return {static_cast<uint8_t>((entry[0] * 255 + 31) / 63), static_cast<uint8_t>((entry[1] * 255 + 31) / 63),
+          static_cast<uint8_t>((entry[2] * 255 + 31) / 63)};
+}
+
+void blit(Image& image, int left, int top, const pc::Vga& vga, const uint8_t* pixels) {
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) image.set(left + x, top + y, dac_rgb(vga, pixels[y * 320 + x]));
+  }
+}
+
+void line(Image& image, double x0, double y0, double x1, double y1, std::array<uint8_t, 3> colour) {
+  const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    image.set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)),
+              colour);
+  }
+}
+
+int map_mode(const char* out) {
+  const intro::CityScene scene = city_tool::build_scene(city_tool::city_design());
+  const intro::CityPath path = city_tool::build_path();
+  // Two world units a pixel, north up.
+  Image image(820, 800);
+  const auto px = [](double x) { return (x + 800) / 2; };
+  const auto pz = [](double z) { return (520 - z) / 2; };
+  for (int x = -800; x <= 800; x += 100) line(image, px(x), pz(520), px(x), pz(-1080), {30, 30, 30});
+  for (int z = -1000; z <= 500; z += 100) line(image, px(-800), pz(z), px(840), pz(z), {30, 30, 30});
+  for (const intro::CityFace& face : scene.faces) {
+    const intro::CityPoint a = scene.points[face.corners[0]];
+    const intro::CityPoint b = scene.points[face.corners[1]];
+    std::array<uint8_t, 3> colour = {0, 200, 200};
+    if (a.y != city_tool::kGroundY) colour = {255, 255, 255};
+    if (face.colour == 0) colour = {255, 0, 0};
+    if (face.colour == 7 || face.colour == 8) colour = {160, 160, 160};
+    line(image, px(a.x), pz(a.z), px(b.x), pz(b.z), colour);
+    // A tick on the outside of each face.
+    const double mx = (a.x + b.x) / 2.0, mz = (a.z + b.z) / 2.0;
+    const double ex = b.x - a.x, ez = b.z - a.z, length = std::hypot(ex, ez);
+    line(image, px(mx), pz(mz), px(mx - ez / length * 8), pz(mz + ex / length * 8), colour);
+  }
+  for (int step = 0; step < intro::kCityPathSteps; ++step) {
+    const city_tool::WorldPosition p = city_tool::camera_position(path, step);
+    const uint8_t shade = static_cast<uint8_t>(80 + 175 * step / intro::kCityPathSteps);
+    image.set(static_cast<int>(px(p.x)), static_cast<int>(pz(p.z)), {shade, shade, 0});
+    if (step % 100 == 0) {
+      const double h = path.heading[step] * 3.14159265 / 180;
+      line(image, px(p.x), pz(p.z), px(p.x + 20 * std::sin(h)), pz(p.z + 20 * std::cos(h)), {255, 0, 255});
+    }
+  }
+  return write_png(out, image) ? 0 : 1;
+}
+
+int sheet_mode(const char* out, const std::vector<int>& steps) {
+  static const intro::CityScene scene = city_tool::build_scene(city_tool::city_design());
+  const intro::CityPath path = city_tool::build_path();
+  pc::testing::ScriptedHost host;
+  pc::Machine machine(host);
+  machine.bios().set_video_mode(0x13);
+  intro::UnchainedPages pages(machine);
+  pages.switch_from_mode13();
+  for (int page = 0; page < 2; ++page) {
+    pages.fill_rows(page, 23, 23, 1);
+    pages.fill_rows(page, 175, 175, 1);
+  }
+  intro::CityRenderer renderer(pages, scene.points, scene.faces);
+  const int columns = std::min<int>(4, static_cast<int>(steps.size()));
+  const int rows = (static_cast<int>(steps.size()) + columns - 1) / columns;
+  Image image(columns * 324, rows * 154);
+  std::vector<uint8_t> pixels(320 * 200);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto s = static_cast<std::size_t>(std::clamp(steps[i], 0, intro::kCityPathSteps - 1));
+    renderer.draw_frame({path.translation_x[s], path.translation_z[s], path.heading[s], path.tilt[s]});
+    const uint16_t page = pages.back_page_offset();
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        pixels[y * 320 + x] = machine.vga().plane_byte(x & 3, static_cast<uint16_t>(page + 80 * y + x / 4));
+      }
+    }
+    // The viewport and its frame lines only.
+    Image frame(320, 200);
+    const int left = static_cast<int>(i) % columns * 324, top = static_cast<int>(i) / columns * 154;
+    for (int y = 23; y <= 175; ++y) {
+      for (int x = 0; x < 320; ++x) image.set(left + x, top + y - 23, dac_rgb(machine.vga(), pixels[y * 320 + x]));
+    }
+  }
+  return write_png(out, image) ? 0 : 1;
+}
+
+struct Recorder : pc::Vga::Monitor {
+  long first = 0, every = 1, count = 1, seen = 0;
+  std::vector<std::vector<uint8_t>> frames;
+  void retrace(const pc::Vga& vga, pc::Picos) override {
+    const long index = seen++;
+    if (index < first || (index - first) % every != 0 || static_cast<long>(frames.size()) >= count) return;
+    frames.emplace_back(320 * 200);
+    vga.scanout(frames.back().data());
+  }
+};
+
+int show_mode(const char* out, long first, long every, long count) {
+  pc::testing::ScriptedHost host;
+  pc::Machine machine(host);
+  intro::TickHook gus, sb;
+  intro::TickHooks hooks(machine, gus, sb);
+  struct Timer {
+    pc::Machine* machine;
+    intro::TickHook* hook;
+    void interrupt() {
+      hook->tick();
+      machine->out8(0x20, 0x20);
+    }
+  } timer{&machine, &gus};
+  machine.set_vector(0x08, pc::member_routine<&Timer::interrupt>(&timer));
+  machine.out8(0x43, 0x36);
+  machine.out8(0x40, 23864 & 0xFF);
+  machine.out8(0x40, 23864 >> 8);
+  Recorder recorder;
+  recorder.first = first, recorder.every = every, recorder.count = count;
+  machine.vga().set_monitor(&recorder);
+  intro::City city({machine, hooks});
+  city.run();
+  std::printf("%ld retraces, last step drawn %d\n", recorder.seen, city.frame_step());
+  const int columns = static_cast<int>(std::min<long>(4, static_cast<long>(recorder.frames.size())));
+  if (columns == 0) return 1;
+  const int rows = (static_cast<int>(recorder.frames.size()) + columns - 1) / columns;
+  Image image(columns * 324, rows * 204);
+  for (std::size_t i = 0; i < recorder.frames.size(); ++i) {
+    blit(image, static_cast<int>(i) % columns * 324, static_cast<int>(i) / columns * 204, machine.vga(),
+         recorder.frames[i].data());
+  }
+  return write_png(out, image) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view mode = argc > 2 ? argv[1] : "";
+  if (mode == "map" && argc == 3) return map_mode(argv[2]);
+  if (mode == "sheet" && argc > 3) {
+    std::vector<int> steps;
+    for (int i = 3; i < argc; ++i) steps.push_back(std::atoi(argv[i]));
+    return sheet_mode(argv[2], steps);
+  }
+  if (mode == "show" && argc == 6) return show_mode(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
+  std::fprintf(stderr, "usage: city_preview map OUT.png | sheet OUT.png STEP... | show OUT.png FIRST EVERY N\n");
+  return 2;
+}
