@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -88,8 +89,24 @@ class TmuxSession {
     while (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   }
-  // The pid of the pane's shell.
-  int pane_pid() { return std::stoi(Display("#{pane_pid}")); }
+  // The pid of the program the pane's shell runs (its only child), or -1.
+  int ProgramPid() {
+    const std::string shell = Display("#{pane_pid}");
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      // /proc/<pid>/stat: pid (name) state ppid ...; the name may hold spaces.
+      const std::string stat = ReadFile(entry.path() / "stat");
+      const size_t name_end = stat.rfind(')');
+      if (name_end == std::string::npos) continue;
+      std::istringstream fields(stat.substr(name_end + 1));
+      std::string state;
+      std::string parent;
+      fields >> state >> parent;
+      if (parent == shell) return std::stoi(pid);
+    }
+    return -1;
+  }
 
   // Waits (up to `timeout_ms` of wall-clock time) until the pane shows
   // `text`; false if it never does.

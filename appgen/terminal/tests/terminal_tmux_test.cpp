@@ -118,11 +118,9 @@ TEST_P(TerminalSignals, RestoreTheTerminalAndEndByTheSignal) {
   ASSERT_TRUE(session.WaitForText("keys:"));
   session.SendKeys({"s"});
   ASSERT_TRUE(session.WaitForText("sleeping"));
-  // The probe is the only child of the pane's shell.
-  const std::string child =
-      testing::CommandOutput("pgrep -P " + std::to_string(session.pane_pid()));
-  ASSERT_FALSE(child.empty());
-  ASSERT_EQ(kill(std::stoi(child), GetParam()), 0);
+  const int probe = session.ProgramPid();
+  ASSERT_GT(probe, 0);
+  ASSERT_EQ(kill(probe, GetParam()), 0);
   EXPECT_EQ(session.WaitForExit(), 128 + GetParam());
   ExpectTerminalRestored(session);
 }
