@@ -20,11 +20,11 @@ constexpr double kPeakLevel = 100.0;
 // 16-byte alignment of each sample makes the module 43,376 bytes.
 constexpr int kBassBytes = 2060;
 constexpr int kPadBytes = 12096;
-constexpr int kLeadBytes = 4776;
+constexpr int kLeadBytes = 5288;
 constexpr int kSnareBytes = 4001;
 constexpr int kBellBytes = 4514;
 constexpr int kKickBytes = 3800;
-constexpr int kHatBytes = 2401;
+constexpr int kHatBytes = 1889;
 
 std::vector<uint8_t> quantise(const std::vector<double>& signal) {
   double peak = 0;
@@ -233,9 +233,10 @@ SampleData pad() {
 // Lead: between saw and square, a filter that settles after the attack, and
 // a vibrato that sets in late; the loop holds one vibrato cycle.
 SampleData lead() {
-  constexpr int kLoopBytes = 96 * kLeadCycleBytes;
+  constexpr int kLoopBytes = 112 * kLeadCycleBytes;
   constexpr int kSettle = 1600;
-  constexpr double kVibratoRadians = 0.66;  // about 12 cents either way
+  // Phase swing for a frequency swing of 0.7 % (12 cents) either way.
+  constexpr double kVibratoRadians = 0.007 * (kLoopBytes / kLeadCycleBytes);
   return looped("lead", 44, kLeadBytes, kSettle, kLoopBytes, [](int t) {
     const double cutoff = settle(t, kSettle, 11.0, 5.5, 2);
     const double depth = kVibratoRadians * rise(t - 700, kSettle - 700);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -82,6 +84,8 @@ struct PitchCase {
   int midi_note;  // what the note should sound
 };
 
+void PrintTo(const PitchCase& c, std::ostream* out) { *out << "sample " << c.sample << " note " << c.note; }
+
 class InstrumentPitch : public ::testing::TestWithParam<PitchCase> {};
 
 TEST_P(InstrumentPitch, NoteSoundsItsPitch) {
@@ -102,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PitchCase{kLead, 22, 69},   // A4
                       PitchCase{kBell, 30, 77},   // F-3: F5, the opening
                       PitchCase{kBell, 17, 64},   // E-2: E4
-                      PitchCase{kBell, 36, 83}));  // B-3: B5
+                      PitchCase{kBell, 36, 83}),  // B-3: B5
+    [](const ::testing::TestParamInfo<PitchCase>& param_info) {
+      return "sample" + std::to_string(param_info.param.sample) + "_note" + std::to_string(param_info.param.note);
+    });
 
 // The pad holds a chord on one channel: root, fifth and octave, no third, so
 // that it serves major and minor harmony alike.

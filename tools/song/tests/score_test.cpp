@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +53,8 @@ struct BadScore {
   const char* what;
   std::string text;
 };
+
+void PrintTo(const BadScore& c, std::ostream* out) { *out << c.what; }
 
 class ScoreErrors : public ::testing::TestWithParam<BadScore> {};
 
