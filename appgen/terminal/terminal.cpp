@@ -131,7 +131,10 @@ class TerminalHost : public ConsoleHost {
   uint8_t WaitKey() override {
     Draw();
     ReadInput(0);
-    while (keys_.empty() && !BreakSeen()) ReadInput(kSignalCheckMs);
+    while (keys_.empty() && !BreakSeen()) {
+      ReadInput(kSignalCheckMs);
+      Draw();  // after a resize
+    }
     // Ctrl-Break leaves the code 0 in the buffer.
     if (keys_.empty()) return 0;
     const uint8_t key = keys_.front();
@@ -183,7 +186,6 @@ class TerminalHost : public ConsoleHost {
       keys_.insert(keys_.end(), key.codes.begin(), key.codes.end());
     }
     CheckEndSignal();
-    Draw();
   }
 
   short Pair(int foreground, int background) {
