@@ -171,7 +171,7 @@ SampleData one_shot(std::string name, int volume, int length, double rate_hz, Vo
 // low-pass that closes from the 18th to the 6th harmonic.
 SampleData bass() {
   constexpr int kSettle = 1700;
-  return looped("bass", 36, kBassBytes, kSettle, 2 * kBassCycleBytes, [](int t) {
+  return looped("bass", 28, kBassBytes, kSettle, 2 * kBassCycleBytes, [](int t) {
     const double cutoff = settle(t, kSettle, 18.0, 6.0, 2);
     double sum = 0;
     for (int k = 1; k <= 40; ++k) {
@@ -220,7 +220,7 @@ SampleData pad() {
       partials.push_back({centre, pitch, gain, kPi * phases.next()});
     }
   }
-  return looped("pad", 36, kPadBytes, kSettle, kLoopBytes, [partials](int t) {
+  return looped("pad", 32, kPadBytes, kSettle, kLoopBytes, [partials](int t) {
     const double cutoff = settle(t, kSettle, 2.5, 5.0, 2);
     double sum = 0;
     for (const Partial& p : partials) {
