@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "tools/song/song_format.h"
@@ -26,22 +25,24 @@ constexpr int kBellBytes = 4514;
 constexpr int kKickBytes = 3800;
 constexpr int kHatBytes = 1889;
 
+// 8-bit unsigned bytes, the signal's loudest point at kPeakLevel.
 std::vector<uint8_t> quantise(const std::vector<double>& signal) {
   double peak = 0;
   for (double x : signal) peak = std::max(peak, std::fabs(x));
   std::vector<uint8_t> bytes;
   bytes.reserve(signal.size());
   for (double x : signal) {
-    const long level = std::lround(x / peak * kPeakLevel);
+    const long level = peak > 0 ? std::lround(x / peak * kPeakLevel) : 0;
     bytes.push_back(static_cast<uint8_t>(128 + level));
   }
   std::fill_n(bytes.begin(), kSilentLeadInBytes, uint8_t{0x80});
   return bytes;
 }
 
-// Time t counts bytes from the end of the silent lead-in.
+// In the voices below, time t counts bytes from the end of the silent lead-in.
 
-// From `from` to `to` over `duration`, arriving with zero slope, then `to`.
+// From `from` to `to` over `duration`, then `to`; with a power of 2 or more
+// it arrives with zero slope, so that nothing changes abruptly.
 double settle(double t, double duration, double from, double to, int power) {
   if (t >= duration) return to;
   double shape = 1;
@@ -294,8 +295,8 @@ SampleData snare() {
   });
 }
 
-// Hi-hat: six detuned square waves (the metal) and noise, both through a
-// steep high-pass, decaying fast.
+// Hi-hat: six square waves at unrelated pitches (the metal) and noise,
+// through a two-stage high-pass, decaying fast.
 SampleData hat() {
   const double rate_hz = playback_rate_hz(period_for_note(kHatNote));
   static constexpr std::array<double, 6> kMetalHz = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};

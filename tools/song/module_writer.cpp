@@ -20,6 +20,9 @@ void check_limits(const Score& score, const std::vector<SampleData>& samples) {
   if (score.order.empty() || score.order.size() > kOrderEntries) {
     throw std::runtime_error("a song has 1 to 128 order entries");
   }
+  for (uint8_t entry : score.order) {
+    if (entry >= score.patterns.size()) throw std::runtime_error("the order plays a pattern the song lacks");
+  }
   for (const SampleData& sample : samples) {
     const int length = static_cast<int>(sample.bytes.size());
     if (length < kSilentLeadInBytes || length > kMaxSampleBytes) {

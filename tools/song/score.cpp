@@ -35,7 +35,10 @@ class ScoreReader {
         if (!words.eof()) fail("the order lists pattern numbers only");
       } else if (first == "pattern") {
         finish_pattern();
-        if (!(words >> current) || current < 0 || current >= kMaxPatterns) fail("bad pattern number");
+        std::string extra;
+        if (!(words >> current) || current < 0 || current >= kMaxPatterns || (words >> extra)) {
+          fail("bad pattern number");
+        }
         if (patterns.contains(current)) fail("pattern " + std::to_string(current) + " given twice");
         patterns[current] = Pattern{};
         rows_read = 0;
