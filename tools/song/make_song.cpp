@@ -5,9 +5,11 @@
 //   SCORE     the score text (tools/song/score.txt)
 //   OUTPUT    the module to write (intro/data/song.tbm)
 //   --preview render 165 seconds (the intro's length) at 44.1 kHz to WAV and
-//             print peak and RMS levels of the mix, the channels and each
-//             song position
+//             print the samples with their loop seams, and peak and RMS
+//             levels of the mix, the channels and each song position
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -35,7 +37,17 @@ void print_samples(const std::vector<song::SampleData>& samples, size_t module_b
     const song::SampleData& s = samples[i];
     total += s.bytes.size();
     std::printf("sample %zu %-6s %5zu bytes  volume %2d", i + 1, s.name.c_str(), s.bytes.size(), s.default_volume);
-    if (s.loop_start) std::printf("  loop %5zu bytes", s.bytes.size() - static_cast<size_t>(*s.loop_start));
+    if (s.loop_start) {
+      // The step from the last byte back into the loop, beside the largest
+      // step inside it: a seam no larger than that does not click.
+      const size_t start = static_cast<size_t>(*s.loop_start);
+      int largest_step = 0;
+      for (size_t j = start; j + 1 < s.bytes.size(); ++j) {
+        largest_step = std::max(largest_step, std::abs(s.bytes[j + 1] - s.bytes[j]));
+      }
+      std::printf("  loop %5zu bytes, seam step %d (largest %d)", s.bytes.size() - start,
+                  std::abs(s.bytes[start] - s.bytes.back()), largest_step);
+    }
     std::printf("\n");
   }
   std::printf("samples %zu bytes, card memory %zu bytes, module %zu bytes\n", total,
