@@ -296,18 +296,54 @@ void Gf1::render(int count) {
 void Gf1::render_voice(Voice& voice, int32_t* mix, int count, bool audible) {
   bool wave_runs = runs(voice.control);
   bool ramp_runs = runs(voice.volume_control);
-  for (int i = 0; i < count && (wave_runs || ramp_runs); ++i) {
-    if (audible) {
-      const int64_t sample = sample_at(voice.position);
-      mix[2 * i] += static_cast<int32_t>(sample * voice.left_gain >> 16);
-      mix[2 * i + 1] += static_cast<int32_t>(sample * voice.right_gain >> 16);
-    }
-    if (wave_runs) wave_runs = advance_wave(voice);
-    if (ramp_runs && --voice.ramp_countdown == 0) {
-      ramp_runs = step_ramp(voice);
-      update_gains(voice);
+  int done = 0;
+  while (done < count && (wave_runs || ramp_runs)) {
+    // Up to the ramp's next step the gains stay as they are.
+    const int stretch = ramp_runs ? std::min(count - done, voice.ramp_countdown) : count - done;
+    wave_runs = play_stretch(voice, mix + 2 * done, stretch, audible, wave_runs, ramp_runs);
+    done += stretch;
+    if (ramp_runs) {
+      voice.ramp_countdown -= stretch;
+      if (voice.ramp_countdown == 0) {
+        ramp_runs = step_ramp(voice);
+        update_gains(voice);
+      }
     }
   }
+}
+
+bool Gf1::play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool wave_runs,
+                       bool ramp_runs) const {
+  // The hot loop: position and gains in locals, the wave's boundary handled
+  // only when a step would reach it.
+  const int64_t left = voice.left_gain;
+  const int64_t right = voice.right_gain;
+  const int32_t step = voice.frequency >> 1;
+  const int32_t start = voice.start;
+  const int32_t end = voice.end;
+  bool decreasing = (voice.control & kDecreasing) != 0;
+  int32_t position = voice.position;
+  for (int i = 0; i < count; ++i) {
+    if (!wave_runs && !ramp_runs) break;  // silent from here
+    if (audible) {
+      const int64_t sample = sample_at(position);
+      mix[2 * i] += static_cast<int32_t>(sample * left >> 16);
+      mix[2 * i + 1] += static_cast<int32_t>(sample * right >> 16);
+    }
+    if (!wave_runs) continue;
+    if (!decreasing && position + step < end) {
+      position += step;
+    } else if (decreasing && position - step > start) {
+      position -= step;
+    } else {
+      voice.position = position;
+      wave_runs = advance_wave(voice);
+      position = voice.position;
+      decreasing = (voice.control & kDecreasing) != 0;
+    }
+  }
+  voice.position = position;
+  return wave_runs;
 }
 
 int32_t Gf1::sample_at(int32_t position) const {

@@ -90,6 +90,8 @@ class Gf1 final : public IoDevice, public TimedDevice {
   void start_stream();
   void render(int count);
   void render_voice(Voice& voice, int32_t* mix, int count, bool audible);
+  bool play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool wave_runs,
+                    bool ramp_runs) const;
   bool advance_wave(Voice& voice) const;
   bool step_ramp(Voice& voice) const;
   int32_t sample_at(int32_t position) const;
