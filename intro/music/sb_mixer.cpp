@@ -22,7 +22,7 @@ void SbMixer::build_step_tables(uint16_t step_k) {
   }
   for (uint32_t period = 0; period <= kHighestPeriod; ++period) {
     period_steps_[period] =
-        period < kLowestSteppedPeriod ? 0 : static_cast<uint16_t>(scaled / period);
+        static_cast<uint16_t>(period < kLowestSteppedPeriod ? 0 : scaled / period);
   }
 }
 
