@@ -5,8 +5,8 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <signal.h>
-#include <time.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,8 +44,8 @@ constexpr int kSignalCheckMs = 100;
 
 // Text-mode colour numbers (1 blue, 4 red, 6 brown, ...) in the terminal's
 // order (1 red, 4 blue, 3 yellow, ...).
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
 // Installs the signal handlers for the run and puts the old ones back.

@@ -71,7 +71,8 @@ class ScriptedHost : public ConsoleHost {
   uint8_t WaitKey() override {
     Arrive();
     while (waiting_.empty() && !break_pressed_) {
-      if (script_.empty()) throw ScriptExhausted("the program waits for a key the script does not hold");
+      if (script_.empty())
+        throw ScriptExhausted("the program waits for a key the script does not hold");
       now_ms_ = std::max(now_ms_, script_.front().at_ms);
       Arrive();
     }

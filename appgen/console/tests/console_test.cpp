@@ -60,6 +60,7 @@ TEST_P(ConsoleWrites, FollowTheRules) {
   EXPECT_EQ(host.presented_row, c.end_row);
 }
 
+// clang-format off
 const WriteCase kWriteCases[] = {
     {"PlainText", 5, 3, "ab", 7, 3, {{5, 3, 'a', 0x0B}, {6, 3, 'b', 0x0B}, {7, 3, ' ', 0x07}}},
     {"BellSoundsWithoutMoving", 5, 3, "a\ab", 7, 3, {{5, 3, 'a', 0x0B}, {6, 3, 'b', 0x0B}}, 1},
@@ -80,6 +81,7 @@ const WriteCase kWriteCases[] = {
     {"CarriageReturnLineFeedOnLastRow", 10, 25, "\r\nq", 2, 25,
      {{1, 24, 'b', 0x0E}, {1, 25, 'q', 0x0B}, {2, 25, ' ', 0x0B}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleWrites, ::testing::ValuesIn(kWriteCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -195,8 +197,7 @@ TEST(Console, WaitingForMoreKeysThanScriptedThrows) {
   EXPECT_THROW(console.ReadKey(), testing::ScriptExhausted);
   // A polling loop that never sees a key ends at the virtual time limit.
   host.time_limit_ms = 1000;
-  EXPECT_THROW(
-      while (!console.KeyPressed()) console.Delay(50), testing::ScriptExhausted);
+  EXPECT_THROW(while (!console.KeyPressed()) console.Delay(50), testing::ScriptExhausted);
 }
 
 TEST(Console, CursorShapeReachesTheHost) {

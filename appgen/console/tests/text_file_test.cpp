@@ -27,7 +27,7 @@ TEST(TextFile, BufferGoesToDiskWhenFullAndAtClose) {
   ASSERT_EQ(file.Rewrite("A.COD"), kIoOk);
   ASSERT_EQ(file.Write(Line('a', 100)), kIoOk);
   ASSERT_EQ(file.WriteLn(), kIoOk);
-  EXPECT_TRUE(files.write_sizes.empty());  // 102 bytes wait in the buffer
+  EXPECT_TRUE(files.write_sizes.empty());       // 102 bytes wait in the buffer
   ASSERT_EQ(file.Write(Line('b', 26)), kIoOk);  // exactly fills it
   EXPECT_EQ(files.write_sizes, std::vector<size_t>{128});
   ASSERT_EQ(file.Write(Line('c', 200)), kIoOk);
@@ -35,7 +35,8 @@ TEST(TextFile, BufferGoesToDiskWhenFullAndAtClose) {
   EXPECT_EQ(files.write_sizes, (std::vector<size_t>{128, 128}));
   ASSERT_EQ(file.Close(), kIoOk);
   EXPECT_EQ(files.write_sizes, (std::vector<size_t>{128, 128, 74}));
-  EXPECT_EQ(files.files["A.COD"], Line('a', 100) + "\r\n" + Line('b', 26) + Line('c', 200) + "\r\n");
+  EXPECT_EQ(files.files["A.COD"],
+            Line('a', 100) + "\r\n" + Line('b', 26) + Line('c', 200) + "\r\n");
   EXPECT_FALSE(files.is_open());
 }
 
@@ -115,9 +116,8 @@ TEST(RuntimeError, PrintsTheNumberAndLocationAndExitsWithTheNumber) {
 
 TEST(DosErrorFromErrno, HostErrorsBecomeDosCodes) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 3}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5},  {EISDIR, 5},
-      {EROFS, 5},  {EMFILE, 4},  {EBADF, 6},        {ENOSPC, 101}, {EDQUOT, 101},
-      {EIO, 31},
+      {ENOENT, 3}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5},   {EISDIR, 5}, {EROFS, 5},
+      {EMFILE, 4}, {EBADF, 6},   {ENOSPC, 101},     {EDQUOT, 101}, {EIO, 31},
   };
   for (const auto& [error_number, dos_code] : cases) {
     EXPECT_EQ(DosErrorFromErrno(error_number), dos_code) << error_number;

@@ -65,6 +65,7 @@ TEST_P(ReadFieldCases, GiveTheTypedTextAndScreen) {
 constexpr uint8_t kBs = kKeyBackspace;
 constexpr uint8_t kCr = kKeyEnter;
 
+// clang-format off
 const FieldCase kFieldCases[] = {
     {"Word", 20, 11, 3, {'a', 'b', 'c', kCr}, "abc", 14, 3,
      {{11, 3, 'a', 0x0B}, {13, 3, 'c', 0x0B}, {14, 3, '~', 0x07}}},
@@ -104,6 +105,7 @@ const FieldCase kFieldCases[] = {
      std::string(80, 'w'), 1, 4,
      {{80, 3, 'w', 0x0B}, {1, 4, ' ', 0x07}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadFieldCases, ::testing::ValuesIn(kFieldCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -37,11 +37,10 @@ const std::vector<Place> kArtistPlaces = {
     {2, 22, 37},  {54, 3, 34},  {56, 5, 34},  {43, 8, 34},  {43, 9, 34},  {40, 12, 34},
     {40, 13, 34}, {40, 14, 34}, {40, 15, 34}, {40, 16, 34}, {40, 17, 34}, {40, 18, 34}};
 const std::vector<Place> kCoderPlaces = {
-    {11, 3, 20},  {35, 3, 3},   {16, 5, 20},  {14, 6, 34},  {15, 7, 34},  {14, 8, 34},
-    {17, 9, 24},  {19, 12, 10}, {23, 13, 24}, {24, 14, 24}, {32, 15, 24}, {25, 16, 24},
-    {2, 19, 37},  {2, 20, 37},  {2, 21, 37},  {2, 22, 37},  {54, 3, 34},  {56, 5, 34},
-    {43, 8, 34},  {43, 9, 34},  {40, 12, 34}, {40, 13, 34}, {40, 14, 34}, {40, 15, 34},
-    {40, 16, 34}, {40, 17, 34}, {40, 18, 34}};
+    {11, 3, 20},  {35, 3, 3},   {16, 5, 20},  {14, 6, 34},  {15, 7, 34},  {14, 8, 34}, {17, 9, 24},
+    {19, 12, 10}, {23, 13, 24}, {24, 14, 24}, {32, 15, 24}, {25, 16, 24}, {2, 19, 37}, {2, 20, 37},
+    {2, 21, 37},  {2, 22, 37},  {54, 3, 34},  {56, 5, 34},  {43, 8, 34},  {43, 9, 34}, {40, 12, 34},
+    {40, 13, 34}, {40, 14, 34}, {40, 15, 34}, {40, 16, 34}, {40, 17, 34}, {40, 18, 34}};
 const std::vector<Place> kCarrierPlaces = {
     {11, 3, 20},  {35, 3, 3},   {16, 5, 20},  {14, 6, 34},  {15, 7, 34},  {14, 8, 34},
     {18, 9, 24},  {25, 12, 10}, {22, 15, 24}, {2, 19, 37},  {2, 20, 37},  {2, 21, 37},
@@ -137,7 +136,8 @@ TEST_P(Forms, AskEachFieldAtItsPlaceWithItsLimit) {
   // Every field typed one key past its capacity: the surplus key is dropped.
   std::vector<std::string> typed;
   for (size_t i = 0; i < c.places->size(); ++i) {
-    typed.push_back(std::string(static_cast<size_t>((*c.places)[i].limit), static_cast<char>('A' + i)));
+    typed.push_back(
+        std::string(static_cast<size_t>((*c.places)[i].limit), static_cast<char>('A' + i)));
   }
   TypeAnswers(run.host, typed);
   run.host.Type("NAME\r");
@@ -262,8 +262,8 @@ TEST(KickKeyWait, HighlightWalksToAndFroUntilAKeyIsWaiting) {
     highlighted.push_back(at);
   };
   KickKeyWait(console, "Kick a Key", 8, 7, 30);
-  EXPECT_EQ(highlighted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 8, 7, 6, 5, 4, 3, 2,
-                                           1, 2}));
+  EXPECT_EQ(highlighted,
+            (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 2}));
   EXPECT_EQ(host.sleeps_ms, std::vector<int>(20, 30));
   EXPECT_EQ(console.WhereX(), 33);  // back on the first letter
   EXPECT_EQ(console.WhereY(), 24);
@@ -316,14 +316,22 @@ TEST_P(FileNames, FollowTheNameRules) {
 
 const NameCase kNameCases[] = {
     {"TwoCharacters", {'A', 'B', kCr}, "AB.COD", "[AB......];"},
-    {"OneCharacterIsRefusedAndTheFieldReadAgain", {'A', kCr, 'B', 'C', kCr}, "BC.COD",
+    {"OneCharacterIsRefusedAndTheFieldReadAgain",
+     {'A', kCr, 'B', 'C', kCr},
+     "BC.COD",
      "[ABC.....];"},
-    {"EightAtMost", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', kCr}, "ABCDEFGH.COD",
+    {"EightAtMost",
+     {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', kCr},
+     "ABCDEFGH.COD",
      "[ABCDEFGH];"},
-    {"ExtensionTypedTwiceIsKept", {'N', 'A', 'M', 'E', '.', 'C', 'O', 'D', kCr}, "NAME.COD.COD",
+    {"ExtensionTypedTwiceIsKept",
+     {'N', 'A', 'M', 'E', '.', 'C', 'O', 'D', kCr},
+     "NAME.COD.COD",
      "[NAME.COD];"},
     {"ZeroCharacterCutsThePath", {'A', 'B', 0, kScanLeft, kCr}, "AB", "[AB\0K....];"s},
-    {"EnterAndBackspaceEndingTheWaitAreIgnored", {kCr, kKeyBackspace, 'N', 'M', kCr}, "NM.COD",
+    {"EnterAndBackspaceEndingTheWaitAreIgnored",
+     {kCr, kKeyBackspace, 'N', 'M', kCr},
+     "NM.COD",
      "[NM......];"},
     {"BackspaceCorrects", {'N', 'X', kKeyBackspace, 'M', kCr}, "NM.COD", "[NM......];"},
 };
@@ -385,7 +393,8 @@ TEST(FormErrors, FullDiskAtAnAnswerLineKeepsWhatReachedTheDisk) {
   const ProgramExit exit = RunUntilExit(run, ArtistForm);
   EXPECT_EQ(exit.code, 101);
   EXPECT_EQ(exit.message, "Runtime error 101 at 0000:00A3.");
-  EXPECT_EQ(run.files.files["FULL.ART"], ExpectedFile("           ARTIST APP", answers).substr(0, 200));
+  EXPECT_EQ(run.files.files["FULL.ART"],
+            ExpectedFile("           ARTIST APP", answers).substr(0, 200));
 }
 
 TEST(FormErrors, FullDiskAtTheCloseKeepsWhatReachedTheDisk) {

@@ -37,8 +37,8 @@ TEST_F(TerminalTmux, KeysArriveAsBiosCodesAndTheScreenStaysAfterExit) {
   ASSERT_TRUE(session.WaitForText("keys:"));
   EXPECT_NE(session.Capture().find("probe \u2554\u2550\u2557\u263A\u2588\u2591 bright"),
             std::string::npos);
-  session.SendKeys({"Up", "Down", "Left", "Right", "F1", "F10", "Enter", "BSpace", "C-h", "Tab",
-                    "Escape", "x"});
+  session.SendKeys(
+      {"Up", "Down", "Left", "Right", "F1", "F10", "Enter", "BSpace", "C-h", "Tab", "Escape", "x"});
   EXPECT_TRUE(session.WaitForText("keys: 0 72 0 80 0 75 0 77 0 59 0 68 13 8 8 9 27 120"))
       << session.Capture();
   session.SendKeys({"q"});
@@ -69,8 +69,7 @@ struct ColourCase {
   const char* bright_red;  // how the pane holds colour 12
 };
 
-class TerminalColours : public TerminalTmux,
-                        public ::testing::WithParamInterface<ColourCase> {};
+class TerminalColours : public TerminalTmux, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(TerminalColours, BrightColoursWhereTheTerminalHasSixteenBoldWhereEight) {
   TmuxSession session(ProbeScript(), 80, 25, GetParam().term);
@@ -159,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalTooSmall,
 TEST(Terminal, NoTerminalGetsAMessageAndExitCodeOne) {
   const std::string output =
       testing::CommandOutput(testing::ShellQuote(kProbe) + " </dev/null 2>&1; echo exit=$?");
-  EXPECT_EQ(output,
-            "appgen: needs a terminal: standard input and output must be one\nexit=1\n");
+  EXPECT_EQ(output, "appgen: needs a terminal: standard input and output must be one\nexit=1\n");
 }
 
 }  // namespace
