@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
+#include <string_view>
 #include <thread>
 
 #include "frontend/live/scan_codes.h"
@@ -123,13 +125,21 @@ class LiveFrontend final : public Frontend {
   std::optional<int> stop_code_;
 };
 
+// SDL falls back to drivers that show nothing when no display is there; they
+// count only when the user asks for one by SDL_VIDEODRIVER.
+bool shows_nothing(std::string_view driver) {
+  return (driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostream& errors) {
   // Ctrl-C and SIGTERM stay the program's (exit code 130), not a window close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    errors << "intro: no display for the window (" << SDL_GetError()
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (!started || shows_nothing(SDL_GetCurrentVideoDriver())) {
+    errors << "intro: no display for the window ("
+           << (started ? "no video device" : SDL_GetError())
            << "); run with --headless to play without one\n";
     SDL_Quit();
     return nullptr;

@@ -1,0 +1,114 @@
+#include "frontend/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace frontend {
+namespace {
+
+struct SecondsCase {
+  const char* text;
+  std::optional<pc::Picos> picos;
+};
+
+class Seconds : public ::testing::TestWithParam<SecondsCase> {};
+
+TEST_P(Seconds, ParseExactlyOrNotAtAll) { EXPECT_EQ(parse_seconds(GetParam().text), GetParam().picos); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Seconds,
+    ::testing::Values(SecondsCase{"0", 0}, SecondsCase{"12", 12 * pc::kPicosPerSecond},
+                      SecondsCase{"0.5", pc::kPicosPerSecond / 2}, SecondsCase{".25", pc::kPicosPerSecond / 4},
+                      SecondsCase{"3.", 3 * pc::kPicosPerSecond},
+                      SecondsCase{"165.000000000001", 165 * pc::kPicosPerSecond + 1},
+                      SecondsCase{"1000000", 1'000'000 * pc::kPicosPerSecond},
+                      SecondsCase{"1000000.1", std::nullopt}, SecondsCase{"0.0000000000001", std::nullopt},
+                      SecondsCase{"", std::nullopt}, SecondsCase{".", std::nullopt},
+                      SecondsCase{"-1", std::nullopt}, SecondsCase{"1e3", std::nullopt},
+                      SecondsCase{"1.2.3", std::nullopt}, SecondsCase{" 1", std::nullopt},
+                      SecondsCase{"99999999999999999999", std::nullopt}));
+
+struct Parsed {
+  std::variant<Options, int> result;
+  std::string out;
+  std::string err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "intro");
+  std::ostringstream out;
+  std::ostringstream err;
+  Parsed parsed{parse_command_line(static_cast<int>(args.size()), args.data(), out, err), {}, {}};
+  parsed.out = out.str();
+  parsed.err = err.str();
+  return parsed;
+}
+
+TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
+  const Parsed parsed = parse({});
+  const Options& options = std::get<Options>(parsed.result);
+  EXPECT_FALSE(options.headless);
+  EXPECT_FALSE(options.no_sound);
+  EXPECT_TRUE(options.wav_file.empty());
+  EXPECT_TRUE(options.log_file.empty());
+  EXPECT_TRUE(options.shots.empty());
+  EXPECT_FALSE(options.time_limit);
+  EXPECT_EQ(options.window_scale, 3);
+  EXPECT_FALSE(options.fullscreen);
+}
+
+TEST(CommandLine, TakesEveryOption) {
+  const Parsed parsed = parse({"--headless", "--wav", "show.wav", "--shot", "10:city.png", "--shot",
+                               "2.5:c:/odd:name.png", "--log", "run.jsonl", "--no-sound",
+                               "--time-limit", "30", "--scale", "2", "--fullscreen"});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
+  const Options& options = std::get<Options>(parsed.result);
+  EXPECT_TRUE(options.headless);
+  EXPECT_EQ(options.wav_file, "show.wav");
+  ASSERT_EQ(options.shots.size(), 2u);
+  EXPECT_EQ(options.shots[0].time, 10 * pc::kPicosPerSecond);
+  EXPECT_EQ(options.shots[0].file, "city.png");
+  EXPECT_EQ(options.shots[1].time, 2 * pc::kPicosPerSecond + pc::kPicosPerSecond / 2);
+  EXPECT_EQ(options.shots[1].file, "c:/odd:name.png");
+  EXPECT_EQ(options.log_file, "run.jsonl");
+  EXPECT_TRUE(options.no_sound);
+  EXPECT_EQ(options.time_limit, 30 * pc::kPicosPerSecond);
+  EXPECT_EQ(options.window_scale, 2);
+  EXPECT_TRUE(options.fullscreen);
+}
+
+class BadCommandLine : public ::testing::TestWithParam<std::vector<const char*>> {};
+
+TEST_P(BadCommandLine, IsReportedWithExitCodeTwo) {
+  const Parsed parsed = parse(GetParam());
+  ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+  EXPECT_EQ(std::get<int>(parsed.result), kUsageExitCode);
+  EXPECT_FALSE(parsed.err.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, BadCommandLine,
+    ::testing::Values(std::vector<const char*>{"--shot", "city.png"},
+                      std::vector<const char*>{"--shot", "10:"},
+                      std::vector<const char*>{"--shot", "-1:a.png"},
+                      std::vector<const char*>{"--time-limit", "soon"},
+                      std::vector<const char*>{"--scale", "0"}, std::vector<const char*>{"--scale", "9"},
+                      std::vector<const char*>{"--wav"}, std::vector<const char*>{"--colour"},
+                      std::vector<const char*>{"extra"}));
+
+TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
+  const Parsed parsed = parse({"--help"});
+  ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+  EXPECT_EQ(std::get<int>(parsed.result), 0);
+  for (const char* text : {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE",
+                           "--no-sound", "--time-limit SECONDS", "--scale N", "--fullscreen",
+                           "124", "130"}) {
+    EXPECT_NE(parsed.out.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace frontend
