@@ -47,7 +47,8 @@ void BM_GusSongPass(benchmark::State& state) {
   const std::span<const uint8_t> song = intro::song_module_image();
   {
     std::ofstream out(directory / "distort.tbm", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    out.write(reinterpret_cast<const char*>(song.data()),
+              static_cast<std::streamsize>(song.size()));
   }
   // Every order entry once; a placeholder song of zeros counts as one entry.
   const int64_t positions = std::max<int64_t>(1, song[intro::song_module::kSongLengthOffset]);
@@ -77,10 +78,10 @@ void BM_GusSongPass(benchmark::State& state) {
 
   const double seconds = pc::picos_to_seconds(pass);
   state.counters["virtual_s"] = seconds;
-  state.counters["virtual_s_per_wall_s"] =
-      benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["output_frames"] =
-      static_cast<double>(host.audio_bytes / 4) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["virtual_s_per_wall_s"] = benchmark::Counter(
+      seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["output_frames"] = static_cast<double>(host.audio_bytes / 4) /
+                                    static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
 BENCHMARK(BM_GusSongPass)->Unit(benchmark::kMillisecond)->UseRealTime();

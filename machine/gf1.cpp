@@ -51,9 +51,7 @@ int ramp_period(uint8_t rate) { return 1 << (3 * (rate >> 6)); }
 int32_t with_high_word(int32_t position, uint16_t word) {
   return (position & 0xFFFF) | (static_cast<int32_t>(word & 0x1FFF) << 16);
 }
-int32_t with_low_word(int32_t position, uint16_t word) {
-  return (position & ~0xFFFF) | word;
-}
+int32_t with_low_word(int32_t position, uint16_t word) { return (position & ~0xFFFF) | word; }
 
 // Q16 gain of each 12-bit volume index: about 0.0235 dB a step, silence at 0.
 const std::array<int32_t, kVolumeSteps>& gain_table() {
@@ -165,7 +163,9 @@ void Gf1::write_register(uint8_t index, uint16_t value) {
       return;
     }
     case 0x43: dram_address_ = (dram_address_ & 0xF0000) | value; return;
-    case 0x44: dram_address_ = (dram_address_ & 0x0FFFF) | static_cast<uint32_t>(byte & 0x0F) << 16; return;
+    case 0x44:
+      dram_address_ = (dram_address_ & 0x0FFFF) | static_cast<uint32_t>(byte & 0x0F) << 16;
+      return;
     case 0x4C:
       if ((byte & kRun) == 0) {
         // Held in reset: every voice and its ramp stops.

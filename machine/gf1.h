@@ -69,11 +69,11 @@ class Gf1 final : public IoDevice, public TimedDevice {
     int32_t start = 0;
     int32_t end = 0;
     int32_t position = 0;
-    uint8_t ramp_rate = 0;   // 06h: bits 5-0 increment, 7-6 rate range
-    uint8_t ramp_start = 0;  // 07h: top 8 bits of the 12-bit index
-    uint8_t ramp_end = 0;    // 08h
-    int volume = 0;          // 09h >> 4: the 12-bit index
-    uint8_t pan = 7;         // 0Ch
+    uint8_t ramp_rate = 0;          // 06h: bits 5-0 increment, 7-6 rate range
+    uint8_t ramp_start = 0;         // 07h: top 8 bits of the 12-bit index
+    uint8_t ramp_end = 0;           // 08h
+    int volume = 0;                 // 09h >> 4: the 12-bit index
+    uint8_t pan = 7;                // 0Ch
     uint8_t volume_control = 0x01;  // 0Dh
     // Output periods until the ramp's next step.
     int ramp_countdown = 1;

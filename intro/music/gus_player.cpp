@@ -184,7 +184,8 @@ void GusPlayer::load_song() {
   dos.read(handle, pattern_memory, sm::kSampleTableBytes);
   uint32_t card_address = 0;
   for (int i = 0; i < sm::kSampleEntries; ++i) {
-    const sm::SampleEntry entry = sm::parse_sample_entry(pattern_memory + i * sm::kSampleEntryBytes);
+    const sm::SampleEntry entry =
+        sm::parse_sample_entry(pattern_memory + i * sm::kSampleEntryBytes);
     CardSample& sample = samples_[i];
     sample.start = card_address;
     sample.end = card_address + entry.last_index;
@@ -200,7 +201,8 @@ void GusPlayer::load_song() {
     // starts below 0); its card space keeps what it held.
     if (entry.last_index <= kLargestUploadIndex) {
       dos.seek(handle, static_cast<int32_t>(entry.data_position) * 16, pc::SeekOrigin::kStart);
-      dos.read(handle, machine_.memory().at(staging_segment_), static_cast<uint16_t>(entry.last_index + 1));
+      dos.read(handle, machine_.memory().at(staging_segment_),
+               static_cast<uint16_t>(entry.last_index + 1));
       upload(card_address, entry.last_index);
     }
     card_address += entry.last_index + 1u;
@@ -247,7 +249,8 @@ void GusPlayer::timer_interrupt() {
   machine_.out8(0x20, 0x20);
 }
 
-void GusPlayer::start_note(int channel, uint8_t sample, uint8_t note, uint16_t period, uint8_t volume) {
+void GusPlayer::start_note(int channel, uint8_t sample, uint8_t note, uint16_t period,
+                           uint8_t volume) {
   (void)note;
   select_voice(channel);
   write8(kVoiceControl, kStopVoice);
@@ -287,7 +290,9 @@ uint16_t GusPlayer::frequency(uint16_t period) const {
   return frequencies_[std::clamp(period, kLowestPeriod, kHighestPeriod) - kLowestPeriod];
 }
 
-void GusPlayer::select_voice(int voice) { machine_.out8(port(kVoiceSelect), static_cast<uint8_t>(voice)); }
+void GusPlayer::select_voice(int voice) {
+  machine_.out8(port(kVoiceSelect), static_cast<uint8_t>(voice));
+}
 
 void GusPlayer::write8(uint8_t reg, uint8_t value) {
   machine_.out8(port(kRegisterSelect), reg);

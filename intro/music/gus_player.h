@@ -26,7 +26,9 @@ class GusPlayer final : private VoiceOutput {
   static constexpr uint16_t kHighestPeriod = 906;
 
   GusPlayer(pc::Machine& machine, FailureExit& failure_exit)
-      : machine_(machine), failure_exit_(failure_exit), sequencer_(kGusSequencerPolicy, song_, *this) {}
+      : machine_(machine),
+        failure_exit_(failure_exit),
+        sequencer_(kGusSequencerPolicy, song_, *this) {}
 
   // Setting: the card's base port, 210h to 270h.
   uint16_t gus_port = 0x240;
@@ -58,7 +60,8 @@ class GusPlayer final : private VoiceOutput {
   void timer_interrupt();
 
   // VoiceOutput: the sequencer's events for channels 0 to 3 (voices 0 to 3).
-  void start_note(int channel, uint8_t sample, uint8_t note, uint16_t period, uint8_t volume) override;
+  void start_note(int channel, uint8_t sample, uint8_t note, uint16_t period,
+                  uint8_t volume) override;
   void set_period(int channel, uint16_t period) override;
   void set_volume(int channel, uint8_t volume) override;
 

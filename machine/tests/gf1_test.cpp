@@ -57,7 +57,8 @@ class Gf1Test : public ::testing::Test {
   // Sets an address register pair (high register, then low) to a card address.
   void set_address(uint8_t high_register, uint32_t address, uint16_t fraction = 0) {
     write16(high_register, static_cast<uint16_t>(address >> 7));
-    write16(static_cast<uint8_t>(high_register + 1), static_cast<uint16_t>((address << 9) | fraction));
+    write16(static_cast<uint8_t>(high_register + 1),
+            static_cast<uint16_t>((address << 9) | fraction));
   }
   uint32_t position(int voice) {
     select_voice(voice);
@@ -101,7 +102,8 @@ class Gf1Test : public ::testing::Test {
   // produced since power_up.
   std::vector<Frame> frames_until(int64_t count) {
     // One picosecond past the truncated moment of the last frame.
-    machine_.advance_to(epoch_ + periods_to_picos(count, card_->active_voices(), Gf1::kVoiceClockHz) + 1);
+    machine_.advance_to(epoch_ +
+                        periods_to_picos(count, card_->active_voices(), Gf1::kVoiceClockHz) + 1);
     std::vector<Frame> frames(host_.audio.size() / 4);
     for (size_t i = 0; i < frames.size(); ++i) {
       const uint8_t* bytes = &host_.audio[4 * i];
@@ -274,7 +276,7 @@ TEST_F(Gf1Test, VolumeIsLogarithmicWithSilenceAtZero) {
   };
   const double full = level(0xFFF0);
   EXPECT_EQ(full, 127 * 256);
-  EXPECT_NEAR(level(0xEFF0) / full, 0.5, 0.01);   // 256 steps: about 6 dB
+  EXPECT_NEAR(level(0xEFF0) / full, 0.5, 0.01);  // 256 steps: about 6 dB
   EXPECT_NEAR(level(0xDFF0) / full, 0.25, 0.01);
   EXPECT_NEAR(level(0xDF80) / full, std::pow(1.002709201, -(4095 - 0xDF8)), 0.001);
   EXPECT_EQ(level(0x0000), 0);

@@ -90,15 +90,18 @@ class Traffic {
   std::vector<PortOp> ops;
 };
 
-::testing::AssertionResult same_traffic(const std::vector<PortOp>& actual, const std::vector<PortOp>& expected) {
+::testing::AssertionResult same_traffic(const std::vector<PortOp>& actual,
+                                        const std::vector<PortOp>& expected) {
   const size_t common = std::min(actual.size(), expected.size());
   for (size_t i = 0; i < common; ++i) {
     if (!(actual[i] == expected[i])) {
-      return ::testing::AssertionFailure() << "access " << i << ": " << actual[i] << ", expected " << expected[i];
+      return ::testing::AssertionFailure()
+             << "access " << i << ": " << actual[i] << ", expected " << expected[i];
     }
   }
   if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure() << actual.size() << " accesses, expected " << expected.size();
+    return ::testing::AssertionFailure()
+           << actual.size() << " accesses, expected " << expected.size();
   }
   return ::testing::AssertionSuccess();
 }
@@ -146,7 +149,8 @@ TEST_F(GusTest, PortTrafficOfStartVoiceEventsAndStopInTheirOrder) {
   start.upload(0, 0x10);
   start.upload(1, 0x20);
   start.upload(2, 0x30);
-  for (uint32_t i = 0; i < 4; ++i) start.upload(3 + i, static_cast<uint8_t>((0x11 + 0x11 * i) ^ 0x80));
+  for (uint32_t i = 0; i < 4; ++i)
+    start.upload(3 + i, static_cast<uint8_t>((0x11 + 0x11 * i) ^ 0x80));
   for (uint32_t entry = 3; entry <= 31; ++entry) start.upload(4 + entry, 0x44 ^ 0x80);
   for (int v = 3; v >= 0; --v) {
     start.voice(v);
@@ -216,10 +220,10 @@ TEST_F(GusTest, CardMemoryImageAfterTheUpload) {
   ASSERT_EQ(start(), std::nullopt);
   // Playing order, each byte XOR 80h; entries 2 and 4 take one byte each.
   const std::vector<std::pair<uint32_t, uint8_t>> image = {
-      {0, 0x00}, {1, 0x01}, {2, 0x7F}, {3, 0x80}, {4, 0xFF},
-      {6, 0x90}, {7, 0xA0}, {8, 0xB0}, {9, 0xC0},
-      {11, 0x81}, {12, 0x82}, {13, 0x83}};
-  for (const auto& [card_address, value] : image) EXPECT_EQ(card_->dram(card_address), value) << card_address;
+      {0, 0x00}, {1, 0x01}, {2, 0x7F}, {3, 0x80},  {4, 0xFF},  {6, 0x90},
+      {7, 0xA0}, {8, 0xB0}, {9, 0xC0}, {11, 0x81}, {12, 0x82}, {13, 0x83}};
+  for (const auto& [card_address, value] : image)
+    EXPECT_EQ(card_->dram(card_address), value) << card_address;
   struct Voice {
     int voice;
     uint32_t start;
@@ -229,8 +233,8 @@ TEST_F(GusTest, CardMemoryImageAfterTheUpload) {
   };
   // Loop address: start + (last index - loop restart) - 1; a loop restart
   // equal to the last index puts it one byte before the sample.
-  for (const Voice& v : {Voice{0, 0, 4, 0x00, 0}, Voice{1, 6, 9, 0x08, 7}, Voice{2, 11, 13, 0x08, 10},
-                         Voice{3, 5, 5, 0x00, 0}}) {
+  for (const Voice& v : {Voice{0, 0, 4, 0x00, 0}, Voice{1, 6, 9, 0x08, 7},
+                         Voice{2, 11, 13, 0x08, 10}, Voice{3, 5, 5, 0x00, 0}}) {
     EXPECT_EQ(address(v.voice, 0x8A), v.start) << v.voice;
     EXPECT_EQ(address(v.voice, 0x84), v.end) << v.voice;
     EXPECT_EQ(register8(v.voice, 0x80), v.control) << v.voice;
@@ -269,7 +273,8 @@ TEST_F(GusTest, TheShippedSongFillsCardMemoryBackToBack) {
 }
 
 TEST_F(GusTest, TicksAt49Point9992HzWithoutACardAndSilence) {
-  for (const std::optional<uint16_t> card_port : {std::optional<uint16_t>(), std::optional<uint16_t>(0x250)}) {
+  for (const std::optional<uint16_t> card_port :
+       {std::optional<uint16_t>(), std::optional<uint16_t>(0x250)}) {
     TinyModule module;
     module.sample(1, std::vector<uint8_t>(64, 0xC0), 64, 31).cell(0, 0, 0, {13, 1, 0, 0});
     write_module(module.image());
@@ -285,10 +290,12 @@ TEST_F(GusTest, TicksAt49Point9992HzWithoutACardAndSilence) {
     EXPECT_EQ(machine_->pit().divisor(), 23864u);
     machine_->advance_to(start_time_ + 100 * pc::kPicosPerSecond);
     // 1,193,182 / 23,864 = 49.9992 ticks a second, plus the one at start.
-    EXPECT_EQ(counted, 1 + pc::picos_to_periods(100 * pc::kPicosPerSecond, 23864, pc::Pit::kInputHz));
+    EXPECT_EQ(counted,
+              1 + pc::picos_to_periods(100 * pc::kPicosPerSecond, 23864, pc::Pit::kInputHz));
     EXPECT_NEAR((counted - 1) / 100.0, 49.9992, 0.01);
     EXPECT_EQ(machine_->bios().clock_ticks(), bios_ticks) << "the old handler is never called";
-    EXPECT_TRUE(std::all_of(host_.audio.begin(), host_.audio.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(host_.audio.begin(), host_.audio.end(), [](uint8_t b) { return b == 0; }));
   }
 }
 
@@ -301,10 +308,12 @@ TEST_F(GusTest, TheHookRunsBeforeTheTicksSequencerStep) {
     GusTest* test;
     std::vector<uint8_t> voice0_control;
   } seen{this, {}};
-  player_->hook.hook_routine = pc::Routine{[](void* data) {
-    auto* s = static_cast<Seen*>(data);
-    s->voice0_control.push_back(s->test->register8(0, 0x80));
-  }, &seen};
+  player_->hook.hook_routine =
+      pc::Routine{[](void* data) {
+                    auto* s = static_cast<Seen*>(data);
+                    s->voice0_control.push_back(s->test->register8(0, 0x80));
+                  },
+                  &seen};
   player_->hook.hook_enable = 1;
   ASSERT_EQ(start(), std::nullopt);
   run_to_tick(1);
@@ -324,7 +333,8 @@ TEST_F(GusTest, AfterStopTheTimerRunsAtTheBiosRate) {
   EXPECT_EQ(machine_->dos().largest_free_block(), free_before - (4096 + 1) - (64 + 1));
   run_to_tick(50);
   uint32_t counted = 0;
-  player_->hook.hook_routine = pc::Routine{[](void* data) { ++*static_cast<uint32_t*>(data); }, &counted};
+  player_->hook.hook_routine =
+      pc::Routine{[](void* data) { ++*static_cast<uint32_t*>(data); }, &counted};
   player_->hook.hook_enable = 1;
 
   player_->gus_stop();
@@ -381,15 +391,18 @@ TEST_F(GusTest, MalformedModulesStayInsideEveryBuffer) {
     const int patterns = 1 + static_cast<int>(below(4));
     TinyModule module(patterns, static_cast<int>(below(256)));
     std::vector<uint8_t>& bytes = module.bytes();
-    bytes[song_module::kHighestPatternOffset] = static_cast<uint8_t>(below(8) == 0 ? below(256) : below(8));
-    for (int i = 0; i < song_module::kOrderEntries; ++i) module.order(i, static_cast<uint8_t>(below(12)));
+    bytes[song_module::kHighestPatternOffset] =
+        static_cast<uint8_t>(below(8) == 0 ? below(256) : below(8));
+    for (int i = 0; i < song_module::kOrderEntries; ++i)
+      module.order(i, static_cast<uint8_t>(below(12)));
     for (size_t i = song_module::kPatternsOffset; i < bytes.size(); ++i) {
       bytes[i] = static_cast<uint8_t>(i % 4 == 2 ? below(16) : below(256));
     }
     for (int entry = 1; entry <= song_module::kSampleEntries; ++entry) {
       const auto last_index = static_cast<uint16_t>(below(10) == 0 ? below(65536) : below(300));
-      module.write_entry(entry, static_cast<uint16_t>(below(200)), last_index, static_cast<uint8_t>(below(256)),
-                         static_cast<uint16_t>(below(65536)), static_cast<uint16_t>(below(2)));
+      module.write_entry(entry, static_cast<uint16_t>(below(200)), last_index,
+                         static_cast<uint8_t>(below(256)), static_cast<uint16_t>(below(65536)),
+                         static_cast<uint16_t>(below(2)));
     }
     bytes.resize(below(static_cast<uint32_t>(bytes.size()) + 1));
     write_module(bytes);

@@ -57,7 +57,8 @@ class GusTest : public ::testing::Test {
  public:
   void write_module(std::span<const uint8_t> bytes) {
     std::ofstream out(directory_ / "distort.tbm", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
   // A machine whose program has shrunk its block as the driver does, with a

@@ -35,9 +35,9 @@ TEST_F(GusTest, FrequencyValuesAndSlideBounds) {
       {"note 25, period 214", {25, 1, 0, 0}, 0, 552},
       {"note 13, period 428", {13, 1, 0, 0}, 0, 276},
       {"note 1, period 856", {1, 1, 0, 0}, 0, 138},
-      {"slide up stops at 108", {36, 1, 0x1, 3}, 2, 1094},         // 113, 110, 107 -> 108
+      {"slide up stops at 108", {36, 1, 0x1, 3}, 2, 1094},  // 113, 110, 107 -> 108
       {"slide up larger than the period", {36, 1, 0x1, 0xFF}, 1, 1094},
-      {"slide down stops at 906", {1, 1, 0x2, 30}, 2, 130},         // 856, 886, 916 -> 906
+      {"slide down stops at 906", {1, 1, 0x2, 30}, 2, 130},  // 856, 886, 916 -> 906
       {"slide down by FFh", {1, 1, 0x2, 0xFF}, 2, 130},
       {"note above 36 looks up the end of the table", {40, 1, 0, 0}, 0, 1094},
   };
@@ -60,8 +60,8 @@ TEST_F(GusTest, SetVolumeWithoutANoteChangesTheVolumeAtOnce) {
     uint8_t parameter;
     uint16_t volume;
   };
-  const Case cases[] = {{0x40, 0xDF80}, {0x3F, 0xDF80}, {0x50, 0xDF80}, {0x20, 0xD1A0},
-                        {0x01, 0x98D0}, {0x00, 0x4E20}};
+  const Case cases[] = {{0x40, 0xDF80}, {0x3F, 0xDF80}, {0x50, 0xDF80},
+                        {0x20, 0xD1A0}, {0x01, 0x98D0}, {0x00, 0x4E20}};
   for (const Case& c : cases) {
     TinyModule module = one_sample_module();
     module.cell(0, 0, 0, {13, 1, 0, 0}).cell(0, 1, 0, {0, 0, 0xC, c.parameter});
@@ -142,7 +142,8 @@ TEST_F(GusTest, ASamplePlaysAtItsPitchAndLoopsAtTheLoopAddress) {
     if (left[i - 1] < 0 && left[i] >= 0) rises.push_back(i);
   }
   ASSERT_GT(rises.size(), 400u);
-  const double period = static_cast<double>(rises.back() - rises.front()) / static_cast<double>(rises.size() - 1);
+  const double period =
+      static_cast<double>(rises.back() - rises.front()) / static_cast<double>(rises.size() - 1);
   EXPECT_NEAR(period, 32.0 * 1024 / 276, 0.01);
   EXPECT_NEAR(30870 / period, 260.0, 0.1);  // Hz
 }
