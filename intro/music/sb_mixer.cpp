@@ -30,6 +30,7 @@ void SbMixer::reset(uint8_t* buffer) {
   buffer_ = buffer;
   write_position_ = kFirstWritePosition;
   channels_.fill(SbMixerChannel{});
+  for (int channel = 0; channel < sm::kChannels; ++channel) set_volume(channel, sm::kMaxVolume);
   std::memset(buffer_, kSilence, kBufferBytes);
 }
 
@@ -48,7 +49,9 @@ void SbMixer::start_note(int channel, const SbSample& sample, uint8_t note, uint
 
 void SbMixer::set_volume(int channel, uint8_t volume) {
   // Bound: the volume picks a row of the 65-row table.
-  channels_[channel].volume = std::min(volume, sm::kMaxVolume);
+  SbMixerChannel& c = channels_[channel];
+  c.volume = std::min(volume, sm::kMaxVolume);
+  c.volume_row = sb_volume_row(c.volume);
 }
 
 void SbMixer::sample_offset(int channel, uint8_t parameter) {
@@ -57,31 +60,40 @@ void SbMixer::sample_offset(int channel, uint8_t parameter) {
   if (index >= c.index) c.index = index;
 }
 
-uint8_t SbMixer::contribution(SbMixerChannel& c) const {
-  if (!c.active) return kSilence;
-  // Phase minus the step's fraction as an 8-bit value; the index minus the
-  // whole part and the borrow.
+void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
   const uint8_t fraction = static_cast<uint8_t>(c.step);
-  const int borrow = c.phase < fraction ? 1 : 0;
-  c.phase = static_cast<uint8_t>(c.phase - fraction);
-  const int next = static_cast<int>(c.index) - (c.step >> 8) - borrow;
-  if (next >= 0) {
-    c.index = static_cast<uint16_t>(next);
-  } else if (c.looped) {
-    // Goes on at the restart index in the same output sample: no gap.
-    c.index = c.loop_restart;
-  } else {
-    c.active = false;
-    return kSilence;
+  const int whole = c.step >> 8;
+  for (unsigned& sum : sums) {
+    if (!c.active) {
+      sum += kSilence;
+      continue;
+    }
+    // Phase minus the step's fraction as an 8-bit value; the index minus the
+    // whole part and the borrow.
+    const int borrow = c.phase < fraction ? 1 : 0;
+    c.phase = static_cast<uint8_t>(c.phase - fraction);
+    const int next = static_cast<int>(c.index) - whole - borrow;
+    if (next >= 0) {
+      c.index = static_cast<uint16_t>(next);
+    } else if (c.looped) {
+      // Goes on at the restart index in the same output sample: no gap.
+      c.index = c.loop_restart;
+    } else {
+      // Silent from this very sample on.
+      c.active = false;
+      sum += kSilence;
+      continue;
+    }
+    const uint8_t byte = c.index < c.readable ? c.data[c.index] : kSilence;
+    sum += c.volume_row[byte];
   }
-  const uint8_t byte = c.index < c.readable ? c.data[c.index] : kSilence;
-  return sb_volume_row(c.volume)[byte];
 }
 
 bool SbMixer::mix_run() {
-  for (int sample = 0; sample < kSamplesPerRun; ++sample) {
-    unsigned sum = 0;
-    for (SbMixerChannel& c : channels_) sum += contribution(c);
+  // Each channel mixes on its own; their contributions add up per sample.
+  std::array<unsigned, kSamplesPerRun> sums{};
+  for (SbMixerChannel& c : channels_) mix_channel(c, sums);
+  for (const unsigned sum : sums) {
     // The average of four bytes cannot overflow: row 64 of the table at it.
     buffer_[write_position_++] = static_cast<uint8_t>(sum / sm::kChannels);
   }

@@ -32,6 +32,8 @@ struct SbMixerChannel {
   // High byte whole source bytes per output sample, low byte 1/256ths.
   uint16_t step = 0;
   uint8_t volume = song_module::kMaxVolume;
+  // The volume table's row for `volume`.
+  const uint8_t* volume_row = nullptr;
   bool looped = false;
   uint16_t loop_restart = 0;
   // An inactive channel contributes 80h.
@@ -79,7 +81,8 @@ class SbMixer {
   const SbMixerChannel& channel(int index) const { return channels_[index]; }
 
  private:
-  uint8_t contribution(SbMixerChannel& channel) const;
+  // Adds the channel's next 8 contributions to `sums`.
+  static void mix_channel(SbMixerChannel& channel, std::array<unsigned, kSamplesPerRun>& sums);
 
   std::array<uint16_t, song_module::kMaxNote + 1> note_steps_{};
   std::array<uint16_t, kHighestPeriod + 1> period_steps_{};

@@ -79,9 +79,13 @@ constexpr uint32_t cell_offset(uint32_t pattern, int row, int channel) {
 }
 
 // Periods of notes 1 to 36, C of the lowest octave first; index 0 holds 0.
+// clang-format off
 inline constexpr std::array<uint16_t, kMaxNote + 1> kPeriods = {
-    0,   856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
-    302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+    0,
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+// clang-format on
 
 // The period of a note. Bound: a note above 36 (outside the table) gets
 // period 0, the table's entry for "no note"; the outputs treat it as silence
