@@ -1,5 +1,6 @@
 // Reads a crunched screen as its operations, for tests that check what the
-// bytes say rather than what they draw.
+// bytes say rather than what they draw. A run cut off by the end of the
+// image reads as kNothing.
 #pragma once
 
 #include <cstdint>
