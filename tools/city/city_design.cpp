@@ -34,7 +34,9 @@ CityDesign make_design() {
   // The streets (camera lanes): north-south at x = -300, -50 and 260, each
   // 120 wide (the avenue in the middle 140); east-west at z = 120, -240 and
   // -600, 120 wide; and the open ground north of the front row. Blocks lie
-  // between them; the outer ring gives the skyline.
+  // between them; the outer ring gives the skyline. The corner west of the
+  // start stands back: looking up steeply there, the feet of near walls
+  // would fall behind the camera and take their walls with them.
   CityDesign design;
   auto& b = design.buildings;
   //                                west   south  east   north   top
@@ -43,33 +45,33 @@ CityDesign make_design() {
   b.push_back(box("front left",     -240,   180,  -120,   300,  -170, {kMid, kDark, kLight, kDark}));
   b.push_back(box("front right",      20,   180,   200,   360,  -230, {kDark, kLight, kMid, kLight}));
   b.push_back(box("front east",      320,   180,   440,   300,  -150, {kDark, kMid, kLight, kMid}));
-  // Between the streets at z = 120 and z = -240.
+  // Between the streets at z = 120 and z = -240; the avenue between the
+  // first two.
   b.push_back(box("west hall",      -480,  -120,  -360,    60,  -190, {kMid, kLight, kDark, kLight}));
-  b.push_back(box("avenue left",    -240,  -180,  -120,    60,  -250, {kLight, kMid, kDark, kMid}));
-  {
-    // The wedge: its west wall runs diagonally along the avenue, which
-    // widens towards the start.
-    Building wedge;
-    wedge.name = "wedge";
-    wedge.footprint = {{20, -180}, {200, -180}, {200, 60}, {140, 60}};
-    wedge.side_faces = {0, 0, 0, 2};
-    wedge.top_y = -290;
-    wedge.colours = {kMid, kDark, kLight, kMid};
-    wedge.slanted_colour = kLight;
-    b.push_back(wedge);
-  }
+  b.push_back(box("avenue left",    -240,  -180,  -140,     0,  -250, {kLight, kMid, kDark, kMid}));
+  b.push_back(box("avenue right",     20,  -180,   200,    60,  -290, {kMid, kDark, kLight, kLight}));
   b.push_back(box("east block",      320,  -120,   440,    60,  -210, {kLight, kDark, kMid, kDark}));
   // Between the streets at z = -240 and z = -600.
   b.push_back(box("west yard",      -480,  -540,  -360,  -300,  -250, {kDark, kLight, kMid, kLight}));
   b.push_back(box("south left",     -240,  -540,  -120,  -300,  -150, {kMid, kLight, kDark, kLight}));
   b.push_back(box("centre",           20,  -540,   200,  -300,  -190, {kLight, kMid, kDark, kMid}));
-  b.push_back(box("long east",       320,  -540,   560,  -300,  -170, {kMid, kLight, kDark, kLight}));
-  b.push_back(box("far east",        600,  -480,   720,  -360,  -270, {kDark, kMid, kLight, kMid}));
+  b.push_back(box("long east",       320,  -540,   500,  -300,  -170, {kMid, kLight, kDark, kLight}));
+  {
+    // The wedge on the eastern skyline: its diagonal wall faces the city.
+    Building wedge;
+    wedge.name = "wedge";
+    wedge.footprint = {{540, -480}, {720, -480}, {720, -240}, {660, -240}};
+    wedge.side_faces = {0, 0, 0, 2};
+    wedge.top_y = -270;
+    wedge.colours = {kDark, kMid, kLight, kMid};
+    wedge.slanted_colour = kLight;
+    b.push_back(wedge);
+  }
   // Back row, south of the street at z = -600. The grey hall with the tower
   // closes the avenue.
   b.push_back(box("back west",      -480,  -780,  -360,  -660,  -150, {kLight, kDark, kMid, kDark}));
   b.push_back(box("tower hall",     -180,  -960,    80,  -660,   -90, {kGrey, kDimGrey, kGrey, kDimGrey}));
-  b.push_back(box("back east",       180,  -780,   380,  -660,  -230, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("back east",       200,  -780,   380,  -660,  -230, {kDark, kLight, kMid, kLight}));
   {
     // Closes the street at z = -240 in the west, with a dark gateway where
     // the street meets it.
@@ -117,8 +119,10 @@ class SceneBuilder {
   }
   // A strip of walls around a counter-clockwise loop, `bottom_y` to
   // `top_y`. Seen from outside, the loop runs from right to left, so each
-  // face starts with its bottom edge from the loop's next point back to this
-  // one.
+  // face starts with its top edge from the loop's next point back to this
+  // one. The top edge, not the bottom: the view always tilts upward, which
+  // puts a wall's top deeper in camera space than its foot, so the top edge
+  // projects narrower and a near wall passes the 320-pixel rule sooner.
   void add_walls(const std::vector<MapPoint>& loop, int bottom_y, int top_y,
                  const std::vector<uint8_t>& colours) {
     const int first = static_cast<int>(points_.size());
@@ -130,7 +134,7 @@ class SceneBuilder {
     for (int k = 0; k < n; ++k) {
       const int here = first + 2 * k;
       const int next = first + 2 * ((k + 1) % n);
-      add_face(next, here, here + 1, next + 1, colours[static_cast<std::size_t>(k)]);
+      add_face(next + 1, here + 1, here, next, colours[static_cast<std::size_t>(k)]);
     }
   }
   intro::CityScene finish() const {
@@ -267,11 +271,13 @@ class Flight {
   void arc(int degrees, int tilt = kStreetTilt) {
     for (int i = 0; i < std::abs(degrees); ++i) step(degrees > 0 ? 1 : -1, true, tilt);
   }
-  // A street corner: ease into the turn, turn on the spot, ease out.
+  // A street corner: ease into the turn, turn on the spot, ease out, ending
+  // exactly `degrees` round from the heading it started on.
   void corner(int degrees) {
     const int sign = degrees > 0 ? 1 : -1;
+    const int target = turned(heading_, degrees);
     arc(sign * kCornerArc);
-    turn(degrees - 2 * sign * kCornerArc);
+    while (turned(heading_, sign * kCornerArc) != target) step(sign, false);
     arc(sign * kCornerArc);
   }
   // Fly straight on until the camera's world x or z passes `target`.
@@ -305,12 +311,19 @@ class Flight {
   int x_eighths() const { return -translation_x_; }
   int z_eighths() const { return -translation_z_; }
 
+  // The heading after `degrees` steps of one degree. Headings run 0 to 358:
+  // turning right past 358 goes on at 0, as the recorded flight did.
+  static int turned(int heading, int degrees) {
+    for (int i = 0; i < std::abs(degrees); ++i) {
+      heading += degrees > 0 ? 1 : -1;
+      if (heading >= 359) heading = 0;
+      if (heading < 0) heading = 358;
+    }
+    return heading;
+  }
+
   void step(int turn_by, bool moving, int tilt_target = -1) {
-    // The tables hold whole degrees 0 to 358: turning right past 358 goes
-    // on at 0, as the recorded flight did.
-    heading_ += turn_by;
-    if (heading_ >= 359) heading_ = 0;
-    if (heading_ < 0) heading_ = 358;
+    heading_ = turned(heading_, turn_by);
     if (tilt_target >= 0 && tilt_ != tilt_target) tilt_ += tilt_target > tilt_ ? 1 : -1;
     if (moving) {
       // Rounded products with the program's own tables.
@@ -345,7 +358,7 @@ intro::CityPath build_path() {
   // Right, north up the west street and out of the city: the heading passes
   // 358 and wraps.
   flight.corner(90);
-  flight.go_to_z(400 - 58);
+  flight.go_to_z(420 - 58);
   // Right, east along the front of the city.
   flight.corner(90);
   flight.go_to_x(-50);
