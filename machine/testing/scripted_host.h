@@ -13,11 +13,21 @@
 
 namespace pc::testing {
 
+// Thrown when a run goes on past the host's time limit: a program that waits
+// for something that never comes (ticks, a key) fails its test instead of
+// spinning for ever.
+struct TimeLimitExceeded {
+  Picos limit = 0;
+};
+
 class ScriptedHost : public Host {
  public:
   explicit ScriptedHost(std::string_view typed = {}) : typed_(typed.begin(), typed.end()) {}
 
   void console_write(std::string_view bytes) override { console.append(bytes); }
+  void time_advanced(Picos now) override {
+    if (now > time_limit) throw TimeLimitExceeded{time_limit};
+  }
   std::optional<uint8_t> console_read() override {
     if (typed_.empty()) return std::nullopt;
     const uint8_t next = static_cast<uint8_t>(typed_.front());
@@ -30,6 +40,8 @@ class ScriptedHost : public Host {
   }
   void type(std::string_view more) { typed_.insert(typed_.end(), more.begin(), more.end()); }
 
+  // Virtual time after which the run is given up.
+  Picos time_limit = 600 * kPicosPerSecond;
   std::string console;
   AudioFormat format;
   std::vector<uint8_t> audio;
