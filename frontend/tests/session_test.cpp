@@ -40,6 +40,8 @@ class WatchingFrontend : public Frontend {
 
 class SessionTest : public ::testing::Test {
  protected:
+  static constexpr pc::Picos kSafetyLimit = 400 * pc::kPicosPerSecond;
+
   struct Result {
     int exit_code = -1;
     std::string errors;
@@ -49,6 +51,9 @@ class SessionTest : public ::testing::Test {
   Result run(std::string_view typed, Options options = {}, WatchingFrontend* frontend = nullptr,
              CardFactory cards = plug_named_card) {
     options.headless = true;
+    // A show that cannot end (a part waiting for ticks that never come) fails
+    // the test instead of hanging it.
+    if (!options.time_limit) options.time_limit = kSafetyLimit;
     options.log_file = directory_ / "run.jsonl";
     console_ = std::make_unique<ScriptedConsole>(typed);
     WatchingFrontend headless;
@@ -83,16 +88,11 @@ class SessionTest : public ::testing::Test {
   std::unique_ptr<ScriptedConsole> console_;
 };
 
-struct DialogCase {
-  const char* typed;
-  std::vector<std::pair<std::string, JsonObject::mapped_type>> fields;
-};
+class WholeShow : public SessionTest, public ::testing::WithParamInterface<const char*> {};
 
-class LoggedRun : public SessionTest, public ::testing::WithParamInterface<DialogCase> {};
-
-TEST_P(LoggedRun, RecordsEveryEventWithItsFields) {
+TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
   WatchingFrontend frontend;
-  const Result result = run(GetParam().typed, {}, &frontend);
+  const Result result = run(GetParam(), {}, &frontend);
   ASSERT_EQ(result.exit_code, 0) << result.errors;
 
   const std::vector<std::string> expected = {
@@ -100,14 +100,6 @@ TEST_P(LoggedRun, RecordsEveryEventWithItsFields) {
       "part_end",    "part_start", "part_end",     "part_start", "part_end",  "pause_done",
       "part_start",  "part_end",   "scratch_deleted", "player_stop", "exit"};
   EXPECT_EQ(event_names(result), expected);
-
-  const JsonObject& dialog = result.log.at(0);
-  for (const auto& [key, value] : GetParam().fields) {
-    ASSERT_TRUE(dialog.count(key)) << key;
-    EXPECT_EQ(dialog.at(key).is_string, value.is_string) << key;
-    EXPECT_EQ(dialog.at(key).text, value.text) << key;
-  }
-  EXPECT_EQ(dialog.size(), 2 + GetParam().fields.size());
 
   double previous_t = 0;
   std::vector<std::string> parts;
@@ -118,38 +110,65 @@ TEST_P(LoggedRun, RecordsEveryEventWithItsFields) {
     EXPECT_GE(t, previous_t);
     previous_t = t;
     const std::string& event = line.at("event").text;
-    if (event == "part_start") part_start_t = t;
-    if (event == "part_start" || event == "part_end") {
-      ASSERT_TRUE(line.count("part"));
-      if (event == "part_end") {
-        EXPECT_EQ(line.at("part").text, parts.back());
-      } else {
-        parts.push_back(line.at("part").text);
-      }
+    if (event == "part_start") {
+      part_start_t = t;
+      ASSERT_TRUE(line.count("part") && line.at("part").is_string);
+      parts.push_back(line.at("part").text);
     }
     if (event == "part_end") {
+      ASSERT_TRUE(line.count("part"));
+      EXPECT_EQ(line.at("part").text, parts.back());
       ASSERT_TRUE(line.count("frames") && !line.at("frames").is_string);
       ASSERT_TRUE(line.count("ticks") && !line.at("ticks").is_string);
-      // A part counts only the frames shown while it ran.
+      // A part counts only the frames shown and the ticks seen while it ran.
       const double seconds = t - part_start_t;
-      const double most_frames = std::ceil(seconds * 70.09) + 1;
-      EXPECT_LE(std::stod(line.at("frames").text), seconds == 0 ? 0 : most_frames)
-          << line.at("part").text;
+      const double most_frames = seconds == 0 ? 0 : std::ceil(seconds * 70.09) + 1;
+      const double most_ticks = seconds == 0 ? 0 : std::ceil(seconds * 50.0) + 1;
+      EXPECT_LE(std::stod(line.at("frames").text), most_frames) << line.at("part").text;
+      EXPECT_LE(std::stod(line.at("ticks").text), most_ticks) << line.at("part").text;
     }
   }
   EXPECT_EQ(parts, (std::vector<std::string>{"city", "maze", "title", "tunnel", "credits"}));
   EXPECT_EQ(last_event(result).at("code").text, "0");
+  EXPECT_EQ(last_event(result).size(), 3u);
   EXPECT_FALSE(frontend.frame_times.empty());
   EXPECT_FALSE(scratch_exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, WholeShow, ::testing::Values("14", "212"));
+
+struct DialogCase {
+  const char* typed;
+  std::vector<std::pair<std::string, JsonObject::mapped_type>> fields;
+};
+
+class DialogLogged : public SessionTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(DialogLogged, WithTheCardAndTheSettingsWritten) {
+  WatchingFrontend frontend;
+  frontend.close_window_at_start = true;
+  const Result result = run(GetParam().typed, {}, &frontend);
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  ASSERT_FALSE(result.log.empty());
+  const JsonObject& dialog = result.log.front();
+  EXPECT_EQ(dialog.at("event").text, "dialog_done");
+  EXPECT_EQ(dialog.at("t").text, "0.000000");
+  for (const auto& [key, value] : GetParam().fields) {
+    ASSERT_TRUE(dialog.count(key)) << key;
+    EXPECT_EQ(dialog.at(key).is_string, value.is_string) << key;
+    EXPECT_EQ(dialog.at(key).text, value.text) << key;
+  }
+  EXPECT_EQ(dialog.size(), 2 + GetParam().fields.size());
 }
 
 JsonObject::mapped_type number(const char* text) { return {false, text}; }
 JsonObject::mapped_type string(const char* text) { return {true, text}; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cards, LoggedRun,
+    Answers, DialogLogged,
     ::testing::Values(DialogCase{"14", {{"card", string("gus")}, {"gus_port", number("576")}}},
-                      DialogCase{"x17", {{"card", string("gus")}, {"gus_port", number("624")}}},
+                      DialogCase{"x0191", {{"card", string("gus")}, {"gus_port", number("528")}}},
+                      DialogCase{"187", {{"card", string("gus")}, {"gus_port", number("624")}}},
                       DialogCase{"212", {{"card", string("sb")}, {"sb_irq", number("5")},
                                          {"sb_dma", number("1")}}},
                       DialogCase{"2243", {{"card", string("sb")}, {"sb_irq", number("7")},
@@ -160,7 +179,9 @@ TEST_F(SessionTest, PlugsInTheNamedCardUnlessThereIsNoSound) {
     std::vector<intro::DialogAnswers> plugged;
     Options options;
     options.no_sound = no_sound;
-    const Result result = run("221", options, nullptr, [&](pc::Machine&, const intro::DialogAnswers& answers) {
+    WatchingFrontend frontend;
+    frontend.close_window_at_start = true;
+    const Result result = run("221", options, &frontend, [&](pc::Machine&, const intro::DialogAnswers& answers) {
       plugged.push_back(answers);
       return PluggedCard{};
     });
@@ -269,7 +290,9 @@ TEST_F(SessionTest, CaptureFileThatCannotBeMadeEndsBeforeTheDialog) {
 TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
   Options options;
   options.wav_file = "/dev/full";
-  const Result result = run("14", options);
+  WatchingFrontend frontend;
+  frontend.close_window_at_start = true;
+  const Result result = run("14", options, &frontend);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write /dev/full"), std::string::npos) << result.errors;
   EXPECT_EQ(last_event(result).at("code").text, "1");
@@ -278,9 +301,10 @@ TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
 
 TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
   Options options;
-  options.shots = {{500 * pc::kPicosPerSecond, directory_ / "late.png"}};
+  options.time_limit = pc::kPicosPerSecond;
+  options.shots = {{2 * pc::kPicosPerSecond, directory_ / "late.png"}};
   const Result result = run("14", options);
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
   EXPECT_NE(result.errors.find("no shot"), std::string::npos) << result.errors;
   EXPECT_FALSE(std::filesystem::exists(directory_ / "late.png"));
 }

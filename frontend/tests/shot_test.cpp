@@ -153,6 +153,7 @@ TEST(Shots, ShowThePictureOfTheLastRetraceAtOrBeforeTheirTime) {
   };
   Options options;
   options.headless = true;
+  options.time_limit = pc::kPicosPerSecond;
   for (size_t i = 0; i < cases.size(); ++i) {
     options.shots.push_back({cases[i].time, directory / ("shot" + std::to_string(i) + ".png")});
   }
@@ -167,7 +168,7 @@ TEST(Shots, ShowThePictureOfTheLastRetraceAtOrBeforeTheirTime) {
     return std::make_shared<DacClock>(machine);
   };
   IntroSession session(options, console, headless, errors, setup);
-  ASSERT_EQ(session.run(), 0) << errors.str();
+  ASSERT_EQ(session.run(), kTimeLimitExitCode) << errors.str();
 
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("shot " + std::to_string(i));

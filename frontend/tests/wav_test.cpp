@@ -75,6 +75,9 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
 uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 std::string tag(const std::vector<uint8_t>& b, size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
 
+// The runs are cut short: the recording ends with them.
+constexpr pc::Picos kRecordedTime = pc::kPicosPerSecond;
+
 struct Recording {
   int exit_code = -1;
   std::string errors;
@@ -88,6 +91,7 @@ Recording record(const testing::ScratchDirectory& directory, pc::AudioFormat for
   Options options;
   options.headless = true;
   options.wav_file = directory / "show.wav";
+  options.time_limit = kRecordedTime;
   testing::ScriptedConsole console("14");
   Frontend headless;
   std::ostringstream errors;
@@ -115,7 +119,8 @@ TEST_P(WavFormats, HoldTheCardsOutputInItsOwnFormat) {
   testing::ScratchDirectory directory;
   const pc::AudioFormat format = GetParam();
   const Recording recording = record(directory, format);
-  ASSERT_EQ(recording.exit_code, 0) << recording.errors;
+  ASSERT_EQ(recording.exit_code, kTimeLimitExitCode) << recording.errors;
+  EXPECT_GE(recording.end, kRecordedTime);
   const std::vector<uint8_t>& wav = recording.wav;
   ASSERT_GE(wav.size(), 44u);
 
@@ -155,7 +160,7 @@ TEST(Wav, EndsWhereTheCardChangesItsFormat) {
   const pc::AudioFormat first{22'050, 1, 8};
   const pc::Picos switch_at = pc::kPicosPerSecond / 4;
   const Recording recording = record(directory, first, pc::AudioFormat{44'100, 2, 16}, switch_at);
-  EXPECT_EQ(recording.exit_code, 0);
+  EXPECT_EQ(recording.exit_code, kTimeLimitExitCode);
   EXPECT_NE(recording.errors.find("changed its output format"), std::string::npos) << recording.errors;
   ASSERT_GE(recording.wav.size(), 44u);
   EXPECT_EQ(u16(recording.wav, 22), 1);
