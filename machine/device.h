@@ -27,10 +27,11 @@ class IoDevice {
   }
 };
 
-// A device with its own clock. Before the machine delivers anything at time t
-// (an event of any device, a port access of the program), every timed device
-// is brought up to t with sync(); so a sound card has played every sample
-// before t from the memory and registers as they were then.
+// A device with its own clock. Before the machine delivers an event at time t
+// (of any device) every timed device is brought up to t with sync(), so a
+// sound card has played every sample before t from the memory as it was
+// then. A device whose output depends on its registers syncs itself to
+// Machine::now() on its own port accesses.
 class TimedDevice {
  public:
   virtual ~TimedDevice() = default;
