@@ -48,9 +48,12 @@ void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& 
 void exchange_sort(std::span<FaceEntry> entries) {
   const std::size_t count = entries.size();
   for (std::size_t i = 0; i < count; ++i) {
+    // The entry at position i, held while the later ones are compared.
+    FaceEntry held = entries[i];
     for (std::size_t j = i + 1; j < count; ++j) {
-      if (entries[i].depth_key > entries[j].depth_key) std::swap(entries[i], entries[j]);
+      if (held.depth_key > entries[j].depth_key) std::swap(held, entries[j]);
     }
+    entries[i] = held;
   }
 }
 
