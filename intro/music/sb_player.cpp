@@ -306,12 +306,13 @@ void SbPlayer::start_note(int channel, uint8_t sample, uint8_t note, uint16_t pe
   (void)period;  // the mixer takes the note's own step
   // Bound: a sample number outside 1 to 31, or an entry outside the file,
   // names no sample and the channel goes silent.
-  const uint32_t entry_offset = (sample - 1u) * sm::kSampleEntryBytes;
-  if (sample < 1 || sample > sm::kSampleEntries ||
-      entry_offset + sm::kSampleEntryBytes > module_bytes_) {
+  const bool names_sample = sample >= 1 && sample <= sm::kSampleEntries &&
+                            sample * sm::kSampleEntryBytes <= module_bytes_;
+  if (!names_sample) {
     mixer_.silence(channel);
     return;
   }
+  const uint32_t entry_offset = (sample - 1u) * sm::kSampleEntryBytes;
   pc::Memory& memory = machine_.memory();
   const uint32_t block_start = pc::Memory::linear(module_segment_, 0);
   const sm::SampleEntry entry = sm::parse_sample_entry(memory.physical(block_start + entry_offset));
