@@ -83,6 +83,8 @@ uint8_t SoundBlaster::in8(uint16_t port) {
 }
 
 void SoundBlaster::out8(uint16_t port, uint8_t value) {
+  // Everything before this moment plays with the registers as they were.
+  sync(machine_.now());
   switch (port - base_) {
     case kMixerIndex: mixer_index_ = value; return;
     case kMixerData:
