@@ -43,7 +43,8 @@ void Vga::set_mode(uint8_t mode) {
   bit_mask_ = graphics_[8];
   read_map_ = graphics_[4];
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
-  std::fill(std::begin(latch_), std::end(latch_), uint8_t{0});
+  latch_word_ = 0;
+  update_write_state();
   // Mode 13h loads the 256-colour default palette. The text mode's 16-colour
   // palette is never looked at here, since text is not shown by the monitor.
   if (graphics) dac_ = kVgaDefaultPalette;
@@ -73,12 +74,14 @@ void Vga::out8(uint16_t port, uint8_t value) {
       sequencer_[sequencer_index_ & 7] = value;
       if ((sequencer_index_ & 7) == 2) map_mask_ = value & 0x0F;
       if ((sequencer_index_ & 7) == 4) dirty_blocks_ = ~uint64_t{0};
+      update_write_state();
       break;
     case 0x3CE: graphics_index_ = value; break;
     case 0x3CF:
       graphics_[graphics_index_ & 15] = value;
       if ((graphics_index_ & 15) == 8) bit_mask_ = value;
       if ((graphics_index_ & 15) == 4) read_map_ = value & 3;
+      update_write_state();
       break;
     case 0x3D4: crtc_index_ = value; break;
     case 0x3D5:
@@ -99,6 +102,34 @@ void Vga::out8(uint16_t port, uint8_t value) {
       break;
     default: break;
   }
+}
+
+void Vga::out16(uint16_t port, uint16_t value) {
+  // The map mask changes with nearly every span a part draws.
+  if (port == 0x3C4 && static_cast<uint8_t>(value) == 0x02) {
+    sequencer_index_ = 0x02;
+    sequencer_[2] = static_cast<uint8_t>(value >> 8);
+    map_mask_ = sequencer_[2] & 0x0F;
+    update_write_state();
+    return;
+  }
+  out8(port, static_cast<uint8_t>(value));
+  out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void Vga::update_write_state() {
+  static constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+    std::array<uint32_t, 16> bytes{};
+    for (unsigned mask = 0; mask < 16; ++mask) {
+      for (unsigned plane = 0; plane < 4; ++plane) {
+        if (mask & (1u << plane)) bytes[mask] |= 0xFFu << (plane * 8u);
+      }
+    }
+    return bytes;
+  }();
+  plane_bytes_ = kPlaneBytes[map_mask_ & 0x0F];
+  latch_keep_bits_ = static_cast<uint8_t>(~bit_mask_) * 0x01010101u;
+  chain4_ = (sequencer_[4] & 0x08) != 0;
 }
 
 Picos Vga::frame_time(int64_t frame, int64_t line) const {

@@ -47,6 +47,8 @@ class Vga final : public IoDevice, public TimedDevice {
 
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
+  // A word to an index port is the index and the data in one access.
+  void out16(uint16_t port, uint16_t value) override;
   Picos next_event() const override;
   void fire(Picos now) override;
 
@@ -58,34 +60,43 @@ class Vga final : public IoDevice, public TimedDevice {
   // CPU access to the A000h window (offset 0 to FFFFh).
   void write8(uint16_t offset, uint8_t value) {
     dirty_blocks_ |= uint64_t{1} << (offset >> 10);
-    if (chain4()) {
-      const unsigned plane = offset & 3u;
-      if (map_mask_ & (1u << plane)) {
-        uint8_t& cell = memory_[(offset & ~3u) * 4u + plane];
-        cell = static_cast<uint8_t>((value & bit_mask_) | (latch_[plane] & ~bit_mask_));
-      }
-      return;
-    }
-    uint8_t* cell = &memory_[offset * 4u];
-    for (unsigned plane = 0; plane < 4; ++plane) {
-      if (map_mask_ & (1u << plane)) {
-        cell[plane] = static_cast<uint8_t>((value & bit_mask_) | (latch_[plane] & ~bit_mask_));
-      }
-    }
+    store(offset, value);
   }
   void write16(uint16_t offset, uint16_t value) {
     write8(offset, static_cast<uint8_t>(value));
     write8(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
   }
-  uint8_t read8(uint16_t offset) {
-    if (chain4()) {
-      const uint8_t* cell = &memory_[(offset & ~3u) * 4u];
-      std::memcpy(latch_, cell, 4);
-      return cell[offset & 3u];
+  // A string store (REP STOSW): `words` 16-bit stores of `value` from
+  // `offset` upward, the offset wrapping at 64 KB.
+  void fill16(uint16_t offset, uint32_t words, uint16_t value) {
+    for (uint32_t i = 0; i < 2 * words; i += 1024) dirty_blocks_ |= uint64_t{1} << (((offset + i) & 0xFFFFu) >> 10);
+    dirty_blocks_ |= uint64_t{1} << (((offset + 2 * words - 1) & 0xFFFFu) >> 10);
+    if (!chain4_ && latch_keep_bits_ == 0 && static_cast<uint8_t>(value) == value >> 8 &&
+        offset + 2 * words <= 0x10000u) {
+      // The common case, a run of one colour through the map mask: no latch
+      // bits, no wrap, the same data for every byte.
+      const uint32_t planes = plane_bytes_;
+      const uint32_t data = static_cast<uint8_t>(value) * 0x01010101u & planes;
+      uint8_t* cells = memory_.data() + offset * 4u;
+      for (uint32_t i = 0; i < 2 * words; ++i, cells += 4) {
+        uint32_t cell;
+        std::memcpy(&cell, cells, 4);
+        cell = (cell & ~planes) | data;
+        std::memcpy(cells, &cell, 4);
+      }
+      return;
     }
-    const uint8_t* cell = &memory_[offset * 4u];
-    std::memcpy(latch_, cell, 4);
-    return cell[read_map_ & 3u];
+    for (uint32_t i = 0; i < words; ++i) {
+      const uint16_t at = static_cast<uint16_t>(offset + 2 * i);
+      store(at, static_cast<uint8_t>(value));
+      store(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
+    }
+  }
+  uint8_t read8(uint16_t offset) {
+    const uint32_t address = chain4_ ? offset & ~3u : offset;
+    std::memcpy(&latch_word_, &memory_[address * 4u], 4);
+    const unsigned plane = chain4_ ? offset & 3u : read_map_ & 3u;
+    return static_cast<uint8_t>(latch_word_ >> (plane * 8u));
   }
 
   // Inspection, for the monitor and for tests.
@@ -109,13 +120,40 @@ class Vga final : public IoDevice, public TimedDevice {
   void set_monitor(Monitor* monitor) { monitor_ = monitor; }
 
  private:
-  bool chain4() const { return (sequencer_[4] & 0x08) != 0; }
+  bool chain4() const { return chain4_; }
+  // One byte stored through the write logic (map mask, bit mask, chain-4).
+  // Byte stores may alias every member, so the state is read into locals
+  // first; the four planes of an offset are one 32-bit word.
+  void store(uint16_t offset, uint8_t value) {
+    uint8_t* const memory = memory_.data();
+    uint32_t address = offset;
+    uint32_t store_planes = plane_bytes_;
+    const uint32_t keep_bits = latch_keep_bits_;
+    const uint32_t latches = latch_word_;
+    if (chain4_) {
+      store_planes &= 0xFFu << ((offset & 3u) * 8u);
+      address = offset & ~3u;
+    }
+    uint32_t cell;
+    std::memcpy(&cell, memory + address * 4u, 4);
+    const uint32_t data = (value * 0x01010101u & ~keep_bits) | (latches & keep_bits);
+    cell = (cell & ~store_planes) | (data & store_planes);
+    std::memcpy(memory + address * 4u, &cell, 4);
+  }
+  // Recomputes the derived write state from the registers.
+  void update_write_state();
   bool doubleword() const { return (crtc_[0x14] & 0x40) != 0; }
   Picos frame_time(int64_t frame, int64_t line) const;
   int64_t frame_at(Picos now) const;
 
   std::vector<uint8_t> memory_;  // offset * 4 + plane
-  uint8_t latch_[4] = {0, 0, 0, 0};
+  // The four latches, plane p in byte p.
+  uint32_t latch_word_ = 0;
+  // Derived from the registers: the bytes of the enabled planes, the bits
+  // that come from the latches (bit mask clear), and chain-4 addressing.
+  uint32_t plane_bytes_ = 0xFFFFFFFFu;
+  uint32_t latch_keep_bits_ = 0;
+  bool chain4_ = false;
   uint8_t mode_ = 0x03;
   uint8_t sequencer_index_ = 0;
   std::array<uint8_t, 8> sequencer_{};

@@ -138,7 +138,9 @@ void QuadFill::draw_span(int row, int left, int right, uint8_t colour) {
   if (byte < last_byte) {
     pages_.set_map_mask(kAllPlanes);
     const uint16_t pair = static_cast<uint16_t>(colour << 8 | colour);
-    for (; byte + 1 < last_byte; byte += 2) vga.write16(at(byte), pair);
+    const int words = (last_byte - byte) / 2;
+    vga.fill16(at(byte), static_cast<uint32_t>(words), pair);
+    byte += 2 * words;
     if (byte < last_byte) vga.write8(at(byte++), colour);
   }
   pages_.set_map_mask(kLastByteMasks[right & 3]);

@@ -53,10 +53,10 @@ void UnchainedPages::fill_rows(int page, int first_row, int last_row, uint8_t co
   set_map_mask(kAllPlanes);
   pc::Vga& vga = machine_.vga();
   const uint16_t pair = static_cast<uint16_t>(colour << 8 | colour);
-  for (int row = first_row; row <= last_row; ++row) {
-    const int start = kPageOffsets[page & 1] + kRowBytes * row;
-    for (int byte = 0; byte < kRowBytes; byte += 2) vga.write16(static_cast<uint16_t>(start + byte), pair);
-  }
+  if (last_row < first_row) return;
+  // The rows are contiguous: one string store of two bytes at a time.
+  const int start = kPageOffsets[page & 1] + kRowBytes * first_row;
+  vga.fill16(static_cast<uint16_t>(start), static_cast<uint32_t>(kRowBytes / 2 * (last_row - first_row + 1)), pair);
 }
 
 }  // namespace intro
