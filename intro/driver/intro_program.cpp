@@ -147,10 +147,9 @@ void IntroProgram::stop_player() {
 
 void IntroProgram::run_show() {
   const auto play = [this](const char* name, auto& part) {
-    const uint32_t calls_before = hooks_.calls();
     trace_.part_start(name);
     part.run();
-    trace_.part_end(name, hooks_.calls() - calls_before);
+    trace_.part_end(name, part.ticks_seen());
   };
   play("city", city_);
   play("maze", maze_);

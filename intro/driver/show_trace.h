@@ -23,7 +23,8 @@ class ShowTrace {
   virtual void staged() {}
   virtual void player_start() {}
   virtual void part_start(std::string_view part) { (void)part; }
-  // `ticks`: calls of the part's tick routine that the players made while it ran.
+  // `ticks`: the player ticks that the part took in through its tick routine
+  // (the city's path steps; 0 for a part without one).
   virtual void part_end(std::string_view part, uint32_t ticks) { (void)part, (void)ticks; }
   virtual void pause_done() {}
   virtual void player_stop() {}

@@ -16,7 +16,7 @@ struct TickHook {
   uint16_t hook_enable = 0;
   // Meaningful only while hook_enable is nonzero.
   pc::Routine hook_routine;
-  // Calls made so far, for the show's log.
+  // Calls made so far (the players' ticks that found the hook enabled).
   uint32_t calls = 0;
 
   // Called by the player once per tick, inside its timer interrupt.
@@ -54,7 +54,6 @@ class TickHooks {
     gus_.hook_enable = 0;
     sb_.hook_enable = 0;
   }
-  uint32_t calls() const { return gus_.calls + sb_.calls; }
 
  private:
   pc::Machine& machine_;

@@ -25,6 +25,8 @@ class City {
   void tick();
 
   uint16_t step_counter() const { return step_counter_; }
+  // Ticks that moved the flight on: the step counter.
+  uint32_t ticks_seen() const { return step_counter_; }
   // The path step that the latest frame shows.
   uint16_t frame_step() const { return frame_step_; }
 

@@ -9,6 +9,8 @@ class Maze {
   explicit Maze(const PartContext& context) : context_(context) {}
   // The part's entry: returns when the part is finished.
   void run();
+  // Ticks the part has taken from the players.
+  uint32_t ticks_seen() const { return 0; }
 
  private:
   PartContext context_;
