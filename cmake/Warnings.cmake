@@ -28,3 +28,17 @@ function(qvn_tool name)
   target_link_libraries(${name} PRIVATE qvn_options)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endfunction()
+
+# qvn_directory_library(LIBRARY TESTS LINKS...): every .cpp of the current
+# source directory makes the static library LIBRARY (linking LINKS publicly),
+# and every tests/*_test.cpp the test executable TESTS.
+function(qvn_directory_library library tests)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${library} STATIC ${sources})
+  target_link_libraries(${library} PUBLIC ${ARGN} qvn_options)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(test_sources)
+    qvn_test(${tests} ${test_sources})
+    target_link_libraries(${tests} PRIVATE ${library})
+  endif()
+endfunction()
