@@ -90,6 +90,10 @@ class TerminalHost : public ConsoleHost {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     intrflush(stdscr, FALSE);
+    // Keys typed ahead must not cut a screen update short: the program
+    // draws only when it changed something, so a postponed update would
+    // leave the terminal a step behind.
+    typeahead(-1);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(options.escape_delay_ms);
     if (has_colors()) {
       start_color();

@@ -59,10 +59,13 @@ class TmuxSession {
     const std::string script = "cd " + ShellQuote(directory_.string()) + " && " + shell_script;
     Tmux("new-session -d -s test -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
          " " + ShellQuote("sh -c " + ShellQuote(script)));
+    socket_path_ = Display("#{socket_path}");
   }
   ~TmuxSession() {
     Tmux("kill-server");
     std::error_code ignored;
+    // The server leaves its socket behind when killed.
+    if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
     std::filesystem::remove_all(directory_, ignored);
   }
   TmuxSession(const TmuxSession&) = delete;
@@ -161,6 +164,7 @@ class TmuxSession {
 
   std::filesystem::path directory_;
   std::string socket_;
+  std::string socket_path_;
 };
 
 }  // namespace appgen::testing
