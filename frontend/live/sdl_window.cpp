@@ -2,15 +2,56 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <ostream>
 
 namespace frontend {
 
 namespace {
+
 constexpr int kAspectWidth = 4;
 constexpr int kAspectHeight = 3;
 constexpr int kBaseWidth = 320;
 constexpr int kBaseHeight = 240;
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString(GL_RENDERER)
+
+// Whether an OpenGL renderer draws on the CPU (a machine without a GPU, a
+// virtual display): SDL's own software renderer costs far less CPU then.
+bool gl_draws_in_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view gl_renderer(name);
+  for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (gl_renderer.find(software) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+SDL_Renderer* make_renderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  // A renderer the user named (SDL_RENDER_DRIVER) is kept.
+  if (renderer == nullptr || std::getenv("SDL_RENDER_DRIVER") != nullptr ||
+      !gl_draws_in_software(renderer)) {
+    return renderer;
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+bool is_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 }  // namespace
 
 bool SdlWindow::open(int scale, bool fullscreen, std::ostream& errors) {
@@ -18,19 +59,25 @@ bool SdlWindow::open(int scale, bool fullscreen, std::ostream& errors) {
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Quorvane intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kBaseWidth * scale, kBaseHeight * scale, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (window_ != nullptr) renderer_ = make_renderer(window_);
   if (renderer_ != nullptr) {
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 Frame::kWidth, Frame::kHeight);
+    software_ = is_software(renderer_);
+    if (!software_) {
+      picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   Frame::kWidth, Frame::kHeight);
+    }
   }
-  if (picture_ == nullptr) {
+  if (renderer_ == nullptr || (!software_ && picture_ == nullptr)) {
     errors << "intro: cannot open the window: " << SDL_GetError() << "\n";
     close();
     return false;
   }
-  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-  pixels_.assign(Frame::kWidth * Frame::kHeight, 0xFF000000u);
-  SDL_UpdateTexture(picture_, nullptr, pixels_.data(), Frame::kWidth * sizeof(Uint32));
+  source_.assign(Frame::kWidth * Frame::kHeight, 0xFF000000u);
+  if (!software_) {
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
+  }
+  stale_ = true;
   redraw();
   return true;
 }
@@ -45,6 +92,7 @@ void SdlWindow::close() {
   renderer_ = nullptr;
   window_ = nullptr;
   scaled_width_ = scaled_height_ = 0;
+  picture_width_ = picture_height_ = 0;
 }
 
 void SdlWindow::show(const Frame& frame) {
@@ -54,9 +102,13 @@ void SdlWindow::show(const Frame& frame) {
     const Rgb colour = frame.palette[index];
     argb[index] = 0xFF000000u | Uint32{colour.red} << 16 | Uint32{colour.green} << 8 | colour.blue;
   }
-  std::transform(frame.pixels.begin(), frame.pixels.end(), pixels_.begin(),
+  std::transform(frame.pixels.begin(), frame.pixels.end(), source_.begin(),
                  [&argb](uint8_t index) { return argb[index]; });
-  SDL_UpdateTexture(picture_, nullptr, pixels_.data(), Frame::kWidth * sizeof(Uint32));
+  if (software_) {
+    stale_ = true;
+  } else {
+    SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
+  }
   redraw();
 }
 
@@ -66,6 +118,17 @@ void SdlWindow::redraw() {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  if (area.w > 0 && area.h > 0) {
+    if (software_) {
+      draw_on_cpu(area);
+    } else {
+      draw_on_gpu(area);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::draw_on_gpu(const SDL_Rect& area) {
   if (fit_scaled_texture(area)) {
     SDL_SetRenderTarget(renderer_, scaled_);
     SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
@@ -74,7 +137,43 @@ void SdlWindow::redraw() {
   } else {
     SDL_RenderCopy(renderer_, picture_, nullptr, &area);
   }
-  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::draw_on_cpu(const SDL_Rect& area) {
+  // The picture is scaled here, once per change, into a texture of the
+  // area's size, which the renderer then only copies.
+  if (picture_ == nullptr || area.w != picture_width_ || area.h != picture_height_) {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 area.w, area.h);
+    if (picture_ == nullptr) return;
+    picture_width_ = area.w;
+    picture_height_ = area.h;
+    stale_ = true;
+  }
+  void* locked = nullptr;
+  int pitch = 0;
+  if (stale_ && SDL_LockTexture(picture_, nullptr, &locked, &pitch) == 0) {
+    std::vector<int> columns(area.w);
+    for (int x = 0; x < area.w; ++x) columns[x] = x * Frame::kWidth / area.w;
+    const Uint32* previous = nullptr;
+    int previous_row = -1;
+    for (int y = 0; y < area.h; ++y) {
+      auto* out = reinterpret_cast<Uint32*>(static_cast<char*>(locked) + static_cast<ptrdiff_t>(y) * pitch);
+      const int row = y * Frame::kHeight / area.h;
+      if (row == previous_row) {
+        std::memcpy(out, previous, area.w * sizeof(Uint32));
+      } else {
+        const Uint32* in = source_.data() + row * Frame::kWidth;
+        for (int x = 0; x < area.w; ++x) out[x] = in[columns[x]];
+        previous_row = row;
+      }
+      previous = out;
+    }
+    SDL_UnlockTexture(picture_);
+    stale_ = false;
+  }
+  SDL_RenderCopy(renderer_, picture_, nullptr, &area);
 }
 
 void SdlWindow::toggle_fullscreen() {
@@ -100,7 +199,7 @@ SDL_Rect SdlWindow::picture_area() const {
 }
 
 bool SdlWindow::fit_scaled_texture(const SDL_Rect& area) {
-  if (!SDL_RenderTargetSupported(renderer_) || area.w <= 0 || area.h <= 0) return false;
+  if (!SDL_RenderTargetSupported(renderer_)) return false;
   const int width = Frame::kWidth * std::max(1, (area.w + Frame::kWidth - 1) / Frame::kWidth);
   const int height = Frame::kHeight * std::max(1, (area.h + Frame::kHeight - 1) / Frame::kHeight);
   if (scaled_ != nullptr && width == scaled_width_ && height == scaled_height_) return true;

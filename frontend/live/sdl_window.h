@@ -1,8 +1,9 @@
 // The window that shows the emulated screen. The 320 x 200 picture fills a
 // 4:3 area (a VGA monitor's aspect, so its pixels are a little taller than
-// wide), letterboxed in whatever size the window has. It is scaled sharply:
-// first by whole multiples with nearest pixels, then smoothly down to the
-// area, so that rows stay even at any size.
+// wide), letterboxed in whatever size the window has. With a GPU it is
+// scaled sharply: first by whole multiples with nearest pixels, then smoothly
+// down to the area, so that rows stay even at any size. Drawn on the CPU it
+// takes nearest pixels in one pass, scaled once per change.
 #pragma once
 
 #include <SDL.h>
@@ -36,15 +37,22 @@ class SdlWindow {
 
  private:
   SDL_Rect picture_area() const;
+  void draw_on_gpu(const SDL_Rect& area);
+  void draw_on_cpu(const SDL_Rect& area);
   bool fit_scaled_texture(const SDL_Rect& area);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // 320 x 200, as the VGA shows it
-  SDL_Texture* scaled_ = nullptr;   // whole multiples of it, nearest pixels
+  bool software_ = false;  // the renderer draws on the CPU
+  // With a GPU 320 x 200, as the VGA shows it; on the CPU the area's size.
+  SDL_Texture* picture_ = nullptr;
+  int picture_width_ = 0;
+  int picture_height_ = 0;
+  SDL_Texture* scaled_ = nullptr;  // whole multiples of the picture, nearest pixels
   int scaled_width_ = 0;
   int scaled_height_ = 0;
-  std::vector<Uint32> pixels_;
+  std::vector<Uint32> source_;  // the picture in ARGB
+  bool stale_ = true;           // on the CPU: the texture is behind source_
 };
 
 }  // namespace frontend
