@@ -51,14 +51,11 @@ void IntroProgram::run() {
     start_player();
     run_show();
   } catch (const pc::HostStop& stop) {
-    end_early(stop.code);
+    // Ended from outside (a signal, the window closed): the same shutdown,
+    // with the host's exit code.
+    finish(stop.code);
   }
-  machine_.out8(0x21, kAllLinesOpen);
-  masks_in_force_ = false;
-  delete_scratch_file();
-  stop_player();
-  machine_.bios().set_video_mode(0x03);
-  dos.exit(0);
+  finish(0);
 }
 
 void IntroProgram::run_dialog() {
@@ -104,16 +101,15 @@ void IntroProgram::stage_song() {
   if (!written.ok() || written.value != kModuleBytes) file_error();
   // The result of the close is ignored.
   dos.close(file_handle_);
-  if (card_choice_ == static_cast<uint16_t>(Card::kSoundBlaster)) sb_.sb_rate_index = 2;
   trace_.staged();
 }
 
 void IntroProgram::file_error() {
   machine_.bios().set_video_mode(0x03);
   machine_.dos().print_string(kFileError);
-  // The file is still open on this path; the failure exit closes nothing but
-  // removes what this run wrote, so no partial module stays behind.
-  machine_.dos().close(file_handle_);
+  // The file may still be open here; it is closed so that the failure exit
+  // can remove what this run wrote, and no partial module stays behind.
+  if (scratch_created_) machine_.dos().close(file_handle_);
   fail();
 }
 
@@ -170,31 +166,30 @@ void IntroProgram::wait_retraces(int count) {
 }
 
 void IntroProgram::delete_scratch_file() {
-  // The result of the delete is ignored.
   machine_.dos().remove(kScratchFileName);
   scratch_created_ = false;
   trace_.scratch_deleted();
 }
 
-void IntroProgram::fail() {
+void IntroProgram::release_show() {
   if (masks_in_force_) {
     machine_.out8(0x21, kAllLinesOpen);
     masks_in_force_ = false;
   }
-  stop_player();
+  // The result of the delete is ignored.
   if (scratch_created_) delete_scratch_file();
-  machine_.dos().exit(1);
+  stop_player();
 }
 
-void IntroProgram::end_early(int exit_code) {
-  // Ended from outside (a signal, the window closed): the same shutdown as
-  // the normal end, with the host's exit code.
-  machine_.out8(0x21, kAllLinesOpen);
-  masks_in_force_ = false;
-  if (scratch_created_) delete_scratch_file();
-  stop_player();
+void IntroProgram::finish(int exit_code) {
+  release_show();
   machine_.bios().set_video_mode(0x03);
   machine_.dos().exit(static_cast<uint8_t>(exit_code));
+}
+
+void IntroProgram::fail() {
+  release_show();
+  machine_.dos().exit(1);
 }
 
 }  // namespace intro

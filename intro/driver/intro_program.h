@@ -48,7 +48,11 @@ class IntroProgram final : public FailureExit {
   void run_show();
   void wait_retraces(int count);
   void delete_scratch_file();
-  [[noreturn]] void end_early(int exit_code);
+  // Undoes what the show set up: the interrupt masks, the scratch file this
+  // run created, the running player.
+  void release_show();
+  // The end of every run but a failure: text mode, then exit.
+  [[noreturn]] void finish(int exit_code);
 
   pc::Machine& machine_;
   ShowTrace& trace_;
