@@ -1,12 +1,18 @@
-// Ties virtual time to the wall clock for the live run. Virtual time may run
-// ahead by a small lead, so that the sound card's output is queued before the
-// sound device needs it; when it is further ahead the run sleeps back down to
-// the low mark, so that it sleeps in few, longer naps. When it falls behind
-// by much (the machine was busy elsewhere), the pace starts afresh rather
-// than racing to catch up.
+// Ties virtual time to real time for the live run. Virtual time may run ahead
+// by a small lead, so that the sound card's output is queued before the sound
+// device needs it; when it is further ahead the run sleeps back down to the
+// low mark, so that it sleeps in few, longer naps.
+//
+// While sound plays, the lead is what the device still has queued: the
+// device's sample clock paces the run, so its queue neither runs dry nor
+// grows when that clock and the wall clock drift apart. Without sound the
+// lead is measured against the wall clock; when the run falls behind that by
+// much (the machine was busy elsewhere), the pace starts afresh rather than
+// racing to catch up.
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "machine/time.h"
 
@@ -19,7 +25,7 @@ class Pacer {
   struct Limits {
     pc::Picos low_lead;   // sleep down to this lead...
     pc::Picos high_lead;  // ...once the lead exceeds this
-    pc::Picos max_lag;    // start afresh when behind by more
+    pc::Picos max_lag;    // start afresh when behind the wall clock by more
   };
   static constexpr pc::Picos kPicosPerMs = pc::kPicosPerSecond / 1000;
   static constexpr Limits kLive{30 * kPicosPerMs, 45 * kPicosPerMs, 250 * kPicosPerMs};
@@ -28,8 +34,10 @@ class Pacer {
 
   void start(pc::Picos virtual_now, Clock::time_point wall_now);
   bool started() const { return started_; }
-  // How long to sleep at `virtual_now`, the wall clock reading `wall_now`.
-  std::chrono::nanoseconds delay(pc::Picos virtual_now, Clock::time_point wall_now);
+  // How long to sleep at `virtual_now`, the wall clock reading `wall_now`
+  // and the sound device holding `queued_sound` (nothing: no sound plays).
+  std::chrono::nanoseconds delay(pc::Picos virtual_now, Clock::time_point wall_now,
+                                 std::optional<pc::Picos> queued_sound = std::nullopt);
 
  private:
   Limits limits_;

@@ -67,7 +67,7 @@ class LiveFrontend final : public Frontend {
       read_events(machine);
       next_event_poll_ = wall + kEventPollInterval;
     }
-    const std::chrono::nanoseconds delay = pacer_.delay(now, wall);
+    const std::chrono::nanoseconds delay = pacer_.delay(now, wall, audio_.queued());
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     return stop_code_;
   }

@@ -54,8 +54,9 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
     return;
   }
   format_ = format;
-  const int frame_bytes = format.channels * format.bits / 8;
-  max_queued_bytes_ = static_cast<Uint32>(format.rate_hz / 1000 * kMaxQueuedMs * frame_bytes);
+  // The queue holds the card's format; SDL converts as the device takes it.
+  bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
+  max_queued_bytes_ = static_cast<Uint32>(bytes_per_second_ * kMaxQueuedMs / 1000);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -63,6 +64,11 @@ void SdlAudio::queue(std::span<const uint8_t> bytes) {
   if (device_ == 0 || bytes.empty()) return;
   if (SDL_GetQueuedAudioSize(device_) > max_queued_bytes_) SDL_ClearQueuedAudio(device_);
   SDL_QueueAudio(device_, bytes.data(), static_cast<Uint32>(bytes.size()));
+}
+
+std::optional<pc::Picos> SdlAudio::queued() const {
+  if (device_ == 0) return std::nullopt;
+  return pc::Picos{SDL_GetQueuedAudioSize(device_)} * pc::kPicosPerSecond / bytes_per_second_;
 }
 
 void SdlAudio::close() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <span>
 
 #include "machine/host.h"
@@ -25,6 +26,8 @@ class SdlAudio {
   void set_format(const pc::AudioFormat& format);
   void queue(std::span<const uint8_t> bytes);
   void close();
+  // How much sound the device has still to play; nothing when none plays.
+  std::optional<pc::Picos> queued() const;
 
  private:
   bool start_subsystem();
@@ -32,6 +35,7 @@ class SdlAudio {
   std::ostream& errors_;
   SDL_AudioDeviceID device_ = 0;
   pc::AudioFormat format_;
+  int64_t bytes_per_second_ = 0;
   Uint32 max_queued_bytes_ = 0;
   bool subsystem_started_ = false;
   bool unavailable_ = false;

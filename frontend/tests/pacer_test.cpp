@@ -59,5 +59,27 @@ TEST(Pacer, ToleratesASmallLag) {
   EXPECT_EQ(pacer.delay(346 * kMs, kWallStart + milliseconds(300)), milliseconds(16));
 }
 
+TEST(Pacer, WhileSoundPlaysTheDevicesQueueIsTheLead) {
+  Pacer pacer;
+  pacer.start(0, kWallStart);
+  // The wall clock says far ahead, the device says its queue is short: the
+  // device wins, so its queue does not run dry when its clock runs fast.
+  EXPECT_EQ(pacer.delay(500 * kMs, kWallStart, 20 * kMs), nanoseconds(0));
+  EXPECT_EQ(pacer.delay(500 * kMs, kWallStart, 45 * kMs), nanoseconds(0));
+  EXPECT_EQ(pacer.delay(500 * kMs, kWallStart, 60 * kMs), milliseconds(30));
+  // The wall clock says behind, the device holds plenty: it sleeps.
+  EXPECT_EQ(pacer.delay(600 * kMs, kWallStart + milliseconds(900), 100 * kMs), milliseconds(70));
+}
+
+TEST(Pacer, WhenTheSoundStopsTheWallClockGoesOnFromTheDevicesLead) {
+  Pacer pacer;
+  pacer.start(0, kWallStart);
+  EXPECT_EQ(pacer.delay(2000 * kMs, kWallStart + milliseconds(100), 40 * kMs), nanoseconds(0));
+  // 40 ms were queued 10 ms of wall time ago: the lead is now 30 ms...
+  EXPECT_EQ(pacer.delay(2000 * kMs, kWallStart + milliseconds(110)), nanoseconds(0));
+  // ...and 20 ms of virtual time more make it 50 ms.
+  EXPECT_EQ(pacer.delay(2020 * kMs, kWallStart + milliseconds(110)), milliseconds(20));
+}
+
 }  // namespace
 }  // namespace frontend
