@@ -22,15 +22,18 @@ constexpr std::chrono::milliseconds kEventPollInterval{10};
 constexpr int kWindowClosedExitCode = 0;
 constexpr int kFailureExitCode = 1;
 
+// SDL, started by make_live_frontend, ends after everything made with it.
+struct SdlSession {
+  SdlSession() = default;
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  ~SdlSession() { SDL_Quit(); }
+};
+
 class LiveFrontend final : public Frontend {
  public:
   LiveFrontend(const Options& options, std::ostream& errors)
       : scale_(options.window_scale), fullscreen_(options.fullscreen), errors_(errors), audio_(errors) {}
-  ~LiveFrontend() override {
-    window_.close();
-    audio_.close();
-    SDL_Quit();
-  }
 
   void show_started(pc::Picos now) override {
     if (!window_.open(scale_, fullscreen_, errors_)) {
@@ -113,6 +116,7 @@ class LiveFrontend final : public Frontend {
     machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | 0x80));
   }
 
+  SdlSession sdl_;
   int scale_;
   bool fullscreen_;
   std::ostream& errors_;
