@@ -71,7 +71,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   Options options;
   std::string wav_file;
   std::string log_file;
-  std::vector<std::string> shot_specs;
+  std::vector<std::string> shot_args;
   std::string time_limit;
 
   CLI::App app{kDescription, "intro"};
@@ -83,7 +83,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
                  "Record the emulated card's output as WAV, at the card's own rate and format "
                  "(8-bit unsigned mono for the Sound Blaster, 16-bit stereo for the GUS)")
       ->type_name("FILE");
-  app.add_option("--shot", shot_specs,
+  app.add_option("--shot", shot_args,
                  "Save the picture shown at that virtual time (the last retrace at or before it) "
                  "as a 320 x 200 paletted PNG; repeatable")
       ->type_name("SECONDS:FILE.png")
@@ -125,7 +125,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
 
   options.wav_file = wav_file;
   options.log_file = log_file;
-  for (const std::string& spec : shot_specs) options.shots.push_back(*parse_shot(spec));
+  for (const std::string& arg : shot_args) options.shots.push_back(*parse_shot(arg));
   if (!time_limit.empty()) options.time_limit = parse_seconds(time_limit);
   return options;
 }
