@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libbenchmark-dev
-  libsdl2-dev libpng-dev libncurses-dev libcli11-dev
+  libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
   xvfb xauth tmux
 )
 
