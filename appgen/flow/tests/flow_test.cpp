@@ -89,6 +89,8 @@ struct MenuCase {
   int chosen;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
+
 class RunMenuTest : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(RunMenuTest, ChoosesTheItemUnderTheBar) {

@@ -79,6 +79,8 @@ const std::vector<DecodeCase>& decode_cases() {
   return cases;
 }
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, WritesExactlyTheExpectedCells) {

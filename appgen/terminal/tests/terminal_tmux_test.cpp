@@ -69,6 +69,8 @@ struct ColourCase {
   const char* bright_red;  // how the pane holds colour 12
 };
 
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
+
 class TerminalColours : public TerminalTmux, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(TerminalColours, BrightColoursWhereTheTerminalHasSixteenBoldWhereEight) {
@@ -133,6 +135,8 @@ struct SizeCase {
   int columns;
   int rows;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.columns << " x " << c.rows; }
 
 class TerminalTooSmall : public TerminalTmux, public ::testing::WithParamInterface<SizeCase> {};
 

@@ -168,6 +168,8 @@ struct BadSource {
   std::string message;
 };
 
+void PrintTo(const BadSource& c, std::ostream* out) { *out << c.name; }
+
 class BadSourceTest : public ::testing::TestWithParam<BadSource> {};
 
 TEST_P(BadSourceTest, IsRefusedWithItsLine) {
