@@ -22,14 +22,9 @@ constexpr uint8_t kDown = 80;
 constexpr uint8_t kLeft = 75;
 constexpr uint8_t kRight = 77;
 
-// A scripted host that can also look at the screen at every pause.
+// A scripted host that types the menu's keys after the title.
 class Host : public ScriptedHost {
  public:
-  std::function<void(const Host&, int delay_ms)> on_sleep;
-  void Sleep(int delay_ms) override {
-    if (on_sleep) on_sleep(*this, delay_ms);
-    ScriptedHost::Sleep(delay_ms);
-  }
   // Keys typed from now on arrive at `at_ms`, once the title has moved on.
   void AdvanceTyping(int64_t at_ms) { typing_at_ms_ = at_ms; }
   void Arrow(uint8_t scan_code) { TypeAt(typing_at_ms_, {kKeyExtended, scan_code}); }
@@ -203,7 +198,7 @@ TEST(PressKeyPromptTest, DrawsThePromptAndSpinsUntilAKeyWaits) {
     int cursor_column;
   };
   std::vector<Frame> frames;
-  host.on_sleep = [&](const Host& h, int delay_ms) {
+  host.on_sleep = [&](const ScriptedHost& h, int delay_ms) {
     EXPECT_EQ(delay_ms, 50);
     frames.push_back({h.PresentedChar(29, 1), h.PresentedAttr(29, 1), h.presented_column});
   };
@@ -243,7 +238,7 @@ TEST(PulseTextTest, BrightensFlashesAndFades) {
   console.GotoXY(5, 3);
   std::vector<uint8_t> attributes;
   std::vector<int64_t> times;
-  host.on_sleep = [&](const Host& h, int delay_ms) {
+  host.on_sleep = [&](const ScriptedHost& h, int delay_ms) {
     EXPECT_EQ(delay_ms, 100);
     attributes.push_back(h.PresentedAttr(5, 3));
     times.push_back(h.now_ms());
@@ -281,7 +276,7 @@ TEST(ClosingScreenTest, PulsesTheCreditThenShowsTheLinesInDimGrey) {
   console.Write("leftover");
   std::vector<uint8_t> credit_colours;
   std::vector<bool> upload_shown;
-  host.on_sleep = [&](const Host& h, int delay_ms) {
+  host.on_sleep = [&](const ScriptedHost& h, int delay_ms) {
     EXPECT_EQ(delay_ms, 200);
     credit_colours.push_back(h.PresentedAttr(18, 2));
     upload_shown.push_back(h.PresentedText(1, 4, 32) == kUploadRequest);
