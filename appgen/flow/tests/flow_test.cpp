@@ -1,3 +1,5 @@
+// The title, the menu passes, the light bar, the prompt spinner, the pulse
+// and the closing screen on the virtual clock.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -365,6 +367,20 @@ TEST_F(FlowTest, TitleWaitsForAKeyPressedAfterThePromptAppears) {
   EXPECT_FALSE(waits[2].title_shown);
   EXPECT_EQ(waits[2].at_ms, 5000);
   EXPECT_TRUE(forms_run.empty());
+}
+
+// The title reads one key code: an arrow that ends it leaves its scan code
+// waiting, and the menu takes that as a move of the bar.
+TEST_F(FlowTest, ArrowEndingTheTitleMovesTheBar) {
+  Host host;
+  Console console(host);
+  host.TypeAt(100, {kKeyExtended, kDown});
+  host.AdvanceTyping(1000);
+  host.Keys("\r");  // item 2 already
+  host.Arrow(kUp);   // the next pass starts on item 1: up to quit
+  host.Keys("\r");
+  RunAppgen(console, kRecordingForms);
+  EXPECT_EQ(forms_run, std::vector<std::string>{"coder"});
 }
 
 TEST_F(FlowTest, TitleScreenAndItsPrompt) {
