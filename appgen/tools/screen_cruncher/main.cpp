@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "appgen/terminal/cp437.h"
+#include "appgen/terminal/screen_text.h"
 #include "appgen/tools/screen_cruncher/crunch.h"
 #include "appgen/tools/screen_cruncher/screen_source.h"
 
@@ -37,21 +38,6 @@ ScreenSource parse_file(const fs::path& path) {
                                             [&](const std::string& name) { return read_file(directory / name); });
 }
 
-std::string utf8(char32_t glyph) {
-  std::string out;
-  if (glyph < 0x80) {
-    out += static_cast<char>(glyph);
-  } else if (glyph < 0x800) {
-    out += static_cast<char>(0xC0 | (glyph >> 6));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (glyph >> 12));
-    out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  }
-  return out;
-}
-
 void preview(const ScreenSource& source) {
   // Text-mode colour numbers in the terminal's ANSI order.
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -66,7 +52,8 @@ void preview(const ScreenSource& source) {
       const int fg = cell->attribute & 0x0F;
       const int bg = (cell->attribute >> 4) & 0x07;
       line += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsi[fg & 7]) + ";" + std::to_string(40 + kAnsi[bg]) +
-              "m" + utf8(appgen::Cp437ToUnicode(cell->character));
+              "m";
+      appgen::AppendUtf8(line, appgen::Cp437ToUnicode(cell->character));
     }
     std::cout << line << "\x1b[0m\n";
   }
