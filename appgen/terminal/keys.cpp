@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint32_t kCtrlC = 3;
 constexpr uint32_t kDelete = 127;
+constexpr uint32_t kNul = 0;
+constexpr uint8_t kScanTwo = 3;
 
 BiosKey Extended(uint8_t scan_code) { return BiosKey{{kKeyExtended, scan_code}, false}; }
 
@@ -53,6 +55,10 @@ BiosKey TranslateKey(bool function_key, uint32_t value) {
     }
   }
   if (value == kCtrlC) return BiosKey{{}, true};
+  // Ctrl-@ (Ctrl-2, Ctrl-Space) has ASCII 0: the BIOS gives it as an
+  // extended key with the scan code of the 2 key, so a lone 0 never waits
+  // for a scan code that does not come.
+  if (value == kNul) return Extended(kScanTwo);
   // Terminals send Backspace as 8 or as 127.
   if (value == kDelete) return BiosKey{{kKeyBackspace}, false};
   if (value < 0x80) return BiosKey{{static_cast<uint8_t>(value)}, false};

@@ -50,6 +50,7 @@ const KeyCase kKeyCases[] = {
     {"Escape", false, 27, {27}},
     {"Letter", false, 'x', {'x'}},
     {"CtrlCIsBreak", false, 3, {}, true},
+    {"CtrlAtIsZeroThenTheScanCodeOfTwo", false, 0, {0, 3}},
     {"TypedCp437Letter", false, 0x00E9, {0x82}},
     {"TypedBlock", false, 0x2588, {0xDB}},
     {"UnmappedCharacter", false, 0x4E2D, {}},
