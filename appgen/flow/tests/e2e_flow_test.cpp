@@ -3,12 +3,10 @@
 // prompt and exit code 0.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "appgen/terminal/testing/tmux_session.h"
@@ -44,12 +42,7 @@ class AppgenFlowInTerminal : public ::testing::Test {
 
   // Waits until row `row` shows `text`.
   bool WaitForRow(int row, const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Row(row).find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return TmuxSession::WaitUntil([&] { return Row(row).find(text) != std::string::npos; });
   }
 
   std::optional<TmuxSession> session_;

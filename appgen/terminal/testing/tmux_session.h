@@ -140,9 +140,10 @@ class TmuxSession {
   std::string TtyBefore() const { return ReadFile(directory_ / "tty_before"); }
   std::string TtyAfter() const { return ReadFile(directory_ / "tty_after"); }
 
- private:
+  // Polls `condition` (up to `timeout_ms` of wall-clock time) until it
+  // holds; false if it never does.
   template <typename Condition>
-  static bool WaitUntil(Condition condition, int timeout_ms) {
+  static bool WaitUntil(Condition condition, int timeout_ms = 10000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!condition()) {
       if (std::chrono::steady_clock::now() > until) return false;
@@ -150,6 +151,8 @@ class TmuxSession {
     }
     return true;
   }
+
+ private:
 
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path);
