@@ -7,5 +7,6 @@
 int main() {
   const appgen::ApplicationForms forms{appgen::ArtistForm, appgen::CoderForm, appgen::CarrierForm,
                                        appgen::BbsSiteForm};
-  return appgen::RunOnTerminal([&forms](appgen::Console& console) { appgen::RunAppgen(console, forms); });
+  return appgen::RunOnTerminal(
+      [&forms](appgen::Console& console) { appgen::RunAppgen(console, forms); });
 }

@@ -36,7 +36,8 @@ class AppgenFlowInTerminal : public ::testing::Test {
   std::string Row(int row) { return Screen()[static_cast<size_t>(row - 1)]; }
   // Waits for `text` and returns the screen that shows it.
   std::vector<std::string> WaitFor(const std::string& text) {
-    EXPECT_TRUE(session_->WaitForText(text)) << "waiting for \"" << text << "\" in\n" << session_->Capture();
+    EXPECT_TRUE(session_->WaitForText(text)) << "waiting for \"" << text << "\" in\n"
+                                             << session_->Capture();
     return Screen();
   }
 
@@ -50,7 +51,8 @@ class AppgenFlowInTerminal : public ::testing::Test {
 
 TEST_F(AppgenFlowInTerminal, TitleMenuAndClosingScreen) {
   std::vector<std::string> screen = WaitFor("Press a Key To Continue");
-  EXPECT_NE(screen[0].find("[\u25A0Press a Key To Continue\u25A0]"), std::string::npos) << screen[0];
+  EXPECT_NE(screen[0].find("[\u25A0Press a Key To Continue\u25A0]"), std::string::npos)
+      << screen[0];
   WaitFor("Join A Cool Group!");
   screen = WaitFor("Quorvane Application Generator");
   EXPECT_NE(screen[6].find("Join A Cool Group!"), std::string::npos);
@@ -63,7 +65,8 @@ TEST_F(AppgenFlowInTerminal, TitleMenuAndClosingScreen) {
 
   session_->SendKeys({"Down"});
   screen = WaitFor("..Coder.Applicant.......");
-  EXPECT_NE(screen[6].find("..Artist Applicant......"), std::string::npos) << "the label is back: " << screen[6];
+  EXPECT_NE(screen[6].find("..Artist Applicant......"), std::string::npos)
+      << "the label is back: " << screen[6];
   EXPECT_NE(screen[7].find("..Coder.Applicant......."), std::string::npos) << screen[7];
 
   session_->SendKeys({"P"});
@@ -72,7 +75,8 @@ TEST_F(AppgenFlowInTerminal, TitleMenuAndClosingScreen) {
 
   session_->SendKeys({"Down"});
   screen = WaitFor("..BBS.Site....Applicant.");
-  EXPECT_NE(screen[8].find("..Vga Artist Applicant.."), std::string::npos) << "the label is back: " << screen[8];
+  EXPECT_NE(screen[8].find("..Vga Artist Applicant.."), std::string::npos)
+      << "the label is back: " << screen[8];
   EXPECT_NE(screen[9].find("..BBS.Site....Applicant."), std::string::npos) << screen[9];
 
   // Up from item 1 wraps to the quit item (whose highlight reads as its
@@ -82,8 +86,10 @@ TEST_F(AppgenFlowInTerminal, TitleMenuAndClosingScreen) {
   session_->SendKeys({"Up"});
   EXPECT_TRUE(WaitForRow(7, "..Artist Applicant......")) << session_->Capture();
   screen = Screen();
-  for (const char* highlight : {"..Coder.Applicant.......", "..Carrier....Applicant..", "..BBS.Site....Applicant."}) {
-    for (const std::string& line : screen) EXPECT_EQ(line.find(highlight), std::string::npos) << line;
+  for (const char* highlight :
+       {"..Coder.Applicant.......", "..Carrier....Applicant..", "..BBS.Site....Applicant."}) {
+    for (const std::string& line : screen)
+      EXPECT_EQ(line.find(highlight), std::string::npos) << line;
   }
   session_->SendKeys({"H"});
   WaitFor("..BBS.Site....Applicant.");

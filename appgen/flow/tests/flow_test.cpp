@@ -1,5 +1,7 @@
 // The title, the menu passes, the light bar, the prompt spinner, the pulse
 // and the closing screen on the virtual clock.
+#include "appgen/flow/flow.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "appgen/console/testing/scripted_host.h"
-#include "appgen/flow/flow.h"
 #include "appgen/forms/forms.h"
 #include "appgen/images/screens.h"
 #include "appgen/images/stored_screens.h"
@@ -46,8 +47,12 @@ VideoPage menu_reference() {
   return console.video();
 }
 
-uint8_t page_char(const VideoPage& page, int column, int row) { return page[160 * (row - 1) + 2 * (column - 1)]; }
-uint8_t page_attr(const VideoPage& page, int column, int row) { return page[160 * (row - 1) + 2 * (column - 1) + 1]; }
+uint8_t page_char(const VideoPage& page, int column, int row) {
+  return page[160 * (row - 1) + 2 * (column - 1)];
+}
+uint8_t page_attr(const VideoPage& page, int column, int row) {
+  return page[160 * (row - 1) + 2 * (column - 1) + 1];
+}
 
 // Whether the menu image writes this cell.
 bool menu_writes(int column, int row) {
@@ -67,7 +72,8 @@ void expect_menu_with_bar(const VideoPage& page, int selected) {
       SCOPED_TRACE("column " + std::to_string(column) + ", row " + std::to_string(row));
       if (selected > 0 && row == 6 + selected && column >= 24 && column < 24 + 24) {
         ASSERT_EQ(page_char(page, column, row),
-                  static_cast<uint8_t>(kMenuHighlights[static_cast<size_t>(selected - 1)][static_cast<size_t>(column - 24)]));
+                  static_cast<uint8_t>(kMenuHighlights[static_cast<size_t>(selected - 1)]
+                                                      [static_cast<size_t>(column - 24)]));
         ASSERT_EQ(page_attr(page, column, row), 0x0F);
         continue;
       }
@@ -75,7 +81,8 @@ void expect_menu_with_bar(const VideoPage& page, int selected) {
       // A blank shows only its background; the screen is cleared in
       // whatever colour the text had.
       const uint8_t shown_bits = page_char(page, column, row) == ' ' ? 0xF0 : 0xFF;
-      ASSERT_EQ(page_attr(page, column, row) & shown_bits, page_attr(reference, column, row) & shown_bits);
+      ASSERT_EQ(page_attr(page, column, row) & shown_bits,
+                page_attr(reference, column, row) & shown_bits);
     }
   }
 }
@@ -104,17 +111,16 @@ TEST_P(RunMenuTest, ChoosesTheItemUnderTheBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunMenuTest,
-    ::testing::Values(MenuCase{"EnterTakesItemOne", {13}, 1},
-                      MenuCase{"UpOnItemOneGivesFive", {0, kUp, 13}, 5},
-                      MenuCase{"DownOnFiveGivesOne", {0, kDown, 0, kDown, 0, kDown, 0, kDown, 0, kDown, 13}, 1},
-                      MenuCase{"DownMovesOneItem", {0, kDown, 0, kDown, 0, kDown, 13}, 4},
-                      MenuCase{"UpTwiceFromOneGivesFour", {0, kUp, 0, kUp, 13}, 4},
-                      MenuCase{"PlainHMovesUp", {'H', 13}, 5},
-                      MenuCase{"PlainPMovesDown", {'P', 'P', 13}, 3},
-                      MenuCase{"LowerCaseLettersDoNothing", {'h', 'p', 13}, 1},
-                      MenuCase{"NoOtherKeySelects",
-                               {27, '2', '5', 'C', 'Q', 'A', 9, ' ', 8, 0, kLeft, 0, kRight, 0, 59, 13},
-                               1}),
+    ::testing::Values(
+        MenuCase{"EnterTakesItemOne", {13}, 1}, MenuCase{"UpOnItemOneGivesFive", {0, kUp, 13}, 5},
+        MenuCase{"DownOnFiveGivesOne", {0, kDown, 0, kDown, 0, kDown, 0, kDown, 0, kDown, 13}, 1},
+        MenuCase{"DownMovesOneItem", {0, kDown, 0, kDown, 0, kDown, 13}, 4},
+        MenuCase{"UpTwiceFromOneGivesFour", {0, kUp, 0, kUp, 13}, 4},
+        MenuCase{"PlainHMovesUp", {'H', 13}, 5}, MenuCase{"PlainPMovesDown", {'P', 'P', 13}, 3},
+        MenuCase{"LowerCaseLettersDoNothing", {'h', 'p', 13}, 1},
+        MenuCase{"NoOtherKeySelects",
+                 {27, '2', '5', 'C', 'Q', 'A', 9, ' ', 8, 0, kLeft, 0, kRight, 0, 59, 13},
+                 1}),
     [](const ::testing::TestParamInfo<MenuCase>& case_info) { return case_info.param.name; });
 
 TEST(DrawMenuTest, RedrawsTheWholeImageUnderTheBar) {
@@ -285,7 +291,8 @@ TEST(ClosingScreenTest, PulsesTheCreditThenShowsTheLinesInDimGrey) {
   };
   ClosingScreen(console);
   EXPECT_EQ(credit_colours, (std::vector<uint8_t>{0x08, 0x07, 0x0F, 0x07, 0x08, 0x08}));
-  EXPECT_EQ(upload_shown, std::vector<bool>(6, false)) << "the other lines come after the last pause";
+  EXPECT_EQ(upload_shown, std::vector<bool>(6, false))
+      << "the other lines come after the last pause";
   EXPECT_EQ(host.now_ms(), 1200);
   EXPECT_EQ(host.PresentedText(1, 2, 60), kCreditLine);
   EXPECT_EQ(host.PresentedText(1, 3, 80), std::string(80, ' '));
@@ -324,11 +331,11 @@ TEST_F(FlowTest, EveryPassStartsOnItemOne) {
   Console console(host);
   host.TypeAt(100, "x");  // ends the title
   host.AdvanceTyping(1000);
-  host.Arrow(kDown);      // coder
+  host.Arrow(kDown);  // coder
   host.Keys("\r");
-  host.Keys("\r");        // artist: the bar is back on item 1
-  host.Keys("PP\r");      // carrier
-  host.Arrow(kUp);        // quit
+  host.Keys("\r");    // artist: the bar is back on item 1
+  host.Keys("PP\r");  // carrier
+  host.Arrow(kUp);    // quit
   host.Keys("\r");
   // The screen at the first key read of each pass: after the title, and
   // after each form.
@@ -377,7 +384,7 @@ TEST_F(FlowTest, ArrowEndingTheTitleMovesTheBar) {
   host.TypeAt(100, {kKeyExtended, kDown});
   host.AdvanceTyping(1000);
   host.Keys("\r");  // item 2 already
-  host.Arrow(kUp);   // the next pass starts on item 1: up to quit
+  host.Arrow(kUp);  // the next pass starts on item 1: up to quit
   host.Keys("\r");
   RunAppgen(console, kRecordingForms);
   EXPECT_EQ(forms_run, std::vector<std::string>{"coder"});
@@ -422,7 +429,8 @@ TEST_F(FlowTest, CtrlBreakAtTheTitleEndsWithTheBreakMark) {
 TEST_F(FlowTest, QuittingAtOnceWritesNoFileAndLeavesTheCursorHidden) {
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("appgen_flow_quit_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+      std::filesystem::temp_directory_path() /
+      ("appgen_flow_quit_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(directory);
   std::filesystem::create_directories(directory);
   std::filesystem::current_path(directory);
@@ -450,8 +458,9 @@ TEST_F(FlowTest, ApplicationItemsOpenTheirForms) {
     std::string title;
     int title_row;
   };
-  for (const Item& item : {Item{0, 4, "identification", 2}, Item{1, 42, "group information", 2},
-                           Item{2, 42, "tell us a little about yourself", 11}, Item{3, 22, "-QVN TEAM-", 1}}) {
+  for (const Item& item :
+       {Item{0, 4, "identification", 2}, Item{1, 42, "group information", 2},
+        Item{2, 42, "tell us a little about yourself", 11}, Item{3, 22, "-QVN TEAM-", 1}}) {
     Host host;
     Console console(host);
     host.TypeAt(100, "x");
@@ -462,7 +471,9 @@ TEST_F(FlowTest, ApplicationItemsOpenTheirForms) {
     host.on_wait_key = [&](const ScriptedHost& h) {
       if (h.keys_left() != 1) return;
       seen = true;
-      EXPECT_EQ(h.PresentedText(item.form_row_2_column, item.title_row, static_cast<int>(item.title.size())), item.title);
+      EXPECT_EQ(h.PresentedText(item.form_row_2_column, item.title_row,
+                                static_cast<int>(item.title.size())),
+                item.title);
       EXPECT_TRUE(h.presented_shape.visible());
     };
     const ApplicationForms real{ArtistForm, CoderForm, CarrierForm, BbsSiteForm};

@@ -10,7 +10,16 @@
 namespace appgen::testing {
 
 struct ImageOp {
-  enum class Kind { kCharacter, kForeground, kBackground, kNewLine, kSpaceRun, kCharacterRun, kBlink, kNothing };
+  enum class Kind {
+    kCharacter,
+    kForeground,
+    kBackground,
+    kNewLine,
+    kSpaceRun,
+    kCharacterRun,
+    kBlink,
+    kNothing
+  };
   Kind kind = Kind::kNothing;
   uint8_t code = 0;       // the operation's first byte
   int count = 1;          // cells written (runs: n + 1)

@@ -47,30 +47,44 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 const std::vector<DecodeCase>& decode_cases() {
   static const std::vector<DecodeCase> cases = {
       {"EmptyImage", {}, {}},
-      {"CharactersStartBlackOnBlackAtTheTopLeft", {'A', 'B'}, {{1, 1, 1, 'A', 0x00}, {2, 1, 1, 'B', 0x00}}},
+      {"CharactersStartBlackOnBlackAtTheTopLeft",
+       {'A', 'B'},
+       {{1, 1, 1, 'A', 0x00}, {2, 1, 1, 'B', 0x00}}},
       {"CharacterCodes32And255AreDrawn", {' ', 255}, {{1, 1, 1, ' ', 0x00}, {2, 1, 1, 255, 0x00}}},
       {"SpaceRunByteZeroWritesOneCell", {14, 25, 0}, {{1, 1, 1, ' ', 0x0E}}},
-      {"SpaceRunByte255Writes256Cells", {25, 255, 'x'}, {{1, 1, 256, ' ', 0x00}, {17, 4, 1, 'x', 0x00}}},
+      {"SpaceRunByte255Writes256Cells",
+       {25, 255, 'x'},
+       {{1, 1, 256, ' ', 0x00}, {17, 4, 1, 'x', 0x00}}},
       {"CharacterRunByteZeroWritesOneCell", {26, 0, 'k'}, {{1, 1, 1, 'k', 0x00}}},
       {"CharacterRunByte255Writes256Cells", {26, 255, 'z'}, {{1, 1, 256, 'z', 0x00}}},
-      {"CharacterRunTakesAnyByteAsItsCharacter", {26, 2, 24, 26, 1, 7}, {{1, 1, 3, 24, 0x00}, {4, 1, 2, 7, 0x00}}},
+      {"CharacterRunTakesAnyByteAsItsCharacter",
+       {26, 2, 24, 26, 1, 7},
+       {{1, 1, 3, 24, 0x00}, {4, 1, 2, 7, 0x00}}},
       {"ForegroundKeepsBackground", {17, 12, 'a'}, {{1, 1, 1, 'a', 0x1C}}},
       {"BackgroundKeepsForegroundAndBlink", {27, 12, 18, 'a'}, {{1, 1, 1, 'a', 0xAC}}},
       {"ForegroundKeepsBlink", {27, 12, 'a'}, {{1, 1, 1, 'a', 0x8C}}},
       {"BlinkTogglesBackOff", {4, 27, 'a', 27, 'b'}, {{1, 1, 1, 'a', 0x84}, {2, 1, 1, 'b', 0x04}}},
       {"LaterCodesReplaceTheirHalf", {3, 21, 9, 16, 'q'}, {{1, 1, 1, 'q', 0x09}}},
-      {"Codes28To31DoNothing", {28, 29, 'a', 30, 31, 'b'}, {{1, 1, 1, 'a', 0x00}, {2, 1, 1, 'b', 0x00}}},
-      {"NewLineStartsTheRowBelowTheLineStart", {'a', 24, 'b'}, {{1, 1, 1, 'a', 0x00}, {1, 2, 1, 'b', 0x00}}},
+      {"Codes28To31DoNothing",
+       {28, 29, 'a', 30, 31, 'b'},
+       {{1, 1, 1, 'a', 0x00}, {2, 1, 1, 'b', 0x00}}},
+      {"NewLineStartsTheRowBelowTheLineStart",
+       {'a', 24, 'b'},
+       {{1, 1, 1, 'a', 0x00}, {1, 2, 1, 'b', 0x00}}},
       // 100 cells run over into row 2; the new line still goes to row 2,
       // column 1, below where the line started, not below the position.
       {"NewLineAfterALongRow",
        {26, 99, '-', 24, 'b'},
        {{1, 1, 80, '-', 0x00}, {1, 2, 1, 'b', 0x00}, {2, 2, 19, '-', 0x00}}},
-      {"RowsContinueIntoTheNextRow", repeat(24, 2) + std::vector<uint8_t>{25, 79, 'e', 'f'},
+      {"RowsContinueIntoTheNextRow",
+       repeat(24, 2) + std::vector<uint8_t>{25, 79, 'e', 'f'},
        {{1, 3, 80, ' ', 0x00}, {1, 4, 1, 'e', 0x00}, {2, 4, 1, 'f', 0x00}}},
-      {"WritesPastThePageAreDropped", repeat(24, 24) + std::vector<uint8_t>{26, 255, 'z', 'y'},
+      {"WritesPastThePageAreDropped",
+       repeat(24, 24) + std::vector<uint8_t>{26, 255, 'z', 'y'},
        {{1, 25, 80, 'z', 0x00}}},
-      {"NewLinesFarBelowThePageWriteNothing", repeat(24, 300) + std::vector<uint8_t>{'q', 26, 9, 'r', 25, 3}, {}},
+      {"NewLinesFarBelowThePageWriteNothing",
+       repeat(24, 300) + std::vector<uint8_t>{'q', 26, 9, 'r', 25, 3},
+       {}},
       {"TruncatedSpaceRunEndsTheImage", {'a', 25}, {{1, 1, 1, 'a', 0x00}}},
       {"TruncatedCharacterRunEndsTheImage", {'a', 26, 5}, {{1, 1, 1, 'a', 0x00}}},
       {"LengthEndsTheImage", {'a', 'b', 'c'}, {{1, 1, 1, 'a', 0x00}, {2, 1, 1, 'b', 0x00}}, 2},
@@ -101,13 +115,17 @@ TEST_P(DecodeTest, WritesExactlyTheExpectedCells) {
   for (int cell = 0; cell < kScreenCells; ++cell) {
     const int column = cell % kScreenColumns + 1;
     const int row = cell / kScreenColumns + 1;
-    ASSERT_EQ(page[2 * cell], expected[2 * cell]) << "character at column " << column << ", row " << row;
-    ASSERT_EQ(page[2 * cell + 1], expected[2 * cell + 1]) << "attribute at column " << column << ", row " << row;
+    ASSERT_EQ(page[2 * cell], expected[2 * cell])
+        << "character at column " << column << ", row " << row;
+    ASSERT_EQ(page[2 * cell + 1], expected[2 * cell + 1])
+        << "attribute at column " << column << ", row " << row;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeTest, ::testing::ValuesIn(decode_cases()),
-                         [](const ::testing::TestParamInfo<DecodeCase>& case_info) { return case_info.param.name; });
+                         [](const ::testing::TestParamInfo<DecodeCase>& case_info) {
+                           return case_info.param.name;
+                         });
 
 TEST(DecodeTest, EveryImageStartsBlackOnBlackAtTheTopLeft) {
   VideoPage page = untouched_page();

@@ -1,5 +1,7 @@
 // The six stored images: their fixed texts, positions and colours, and the
 // facts about their bytes that the program relies on.
+#include "appgen/images/stored_screens.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "appgen/images/screens.h"
-#include "appgen/images/stored_screens.h"
 #include "appgen/images/testing/image_ops.h"
 
 namespace appgen {
@@ -20,20 +21,26 @@ constexpr uint8_t kUntouchedCharacter = 0x01;
 constexpr uint8_t kUntouchedAttribute = 0x5A;
 constexpr uint8_t kSquare = 254;
 
-const std::vector<StoredScreen> kAllScreens = {StoredScreen::kTitle,      StoredScreen::kMenu,
-                                               StoredScreen::kArtistForm, StoredScreen::kCoderForm,
-                                               StoredScreen::kCarrierForm, StoredScreen::kBbsSiteForm};
+const std::vector<StoredScreen> kAllScreens = {
+    StoredScreen::kTitle,     StoredScreen::kMenu,        StoredScreen::kArtistForm,
+    StoredScreen::kCoderForm, StoredScreen::kCarrierForm, StoredScreen::kBbsSiteForm};
 const std::vector<StoredScreen> kForms = {StoredScreen::kArtistForm, StoredScreen::kCoderForm,
                                           StoredScreen::kCarrierForm, StoredScreen::kBbsSiteForm};
 
 std::string screen_name(StoredScreen screen) {
   switch (screen) {
-    case StoredScreen::kTitle: return "title";
-    case StoredScreen::kMenu: return "menu";
-    case StoredScreen::kArtistForm: return "artist form";
-    case StoredScreen::kCoderForm: return "coder form";
-    case StoredScreen::kCarrierForm: return "carrier form";
-    case StoredScreen::kBbsSiteForm: return "BBS site form";
+    case StoredScreen::kTitle:
+      return "title";
+    case StoredScreen::kMenu:
+      return "menu";
+    case StoredScreen::kArtistForm:
+      return "artist form";
+    case StoredScreen::kCoderForm:
+      return "coder form";
+    case StoredScreen::kCarrierForm:
+      return "carrier form";
+    case StoredScreen::kBbsSiteForm:
+      return "BBS site form";
   }
   return "?";
 }
@@ -54,16 +61,20 @@ class Decoded {
   int foreground(int column, int row) const { return attribute(column, row) & 0x0F; }
   int background(int column, int row) const { return (attribute(column, row) >> 4) & 0x07; }
   bool untouched(int column, int row) const {
-    return character(column, row) == kUntouchedCharacter && attribute(column, row) == kUntouchedAttribute;
+    return character(column, row) == kUntouchedCharacter &&
+           attribute(column, row) == kUntouchedAttribute;
   }
   std::string text(int column, int row, size_t length) const {
     std::string out;
-    for (size_t i = 0; i < length; ++i) out += static_cast<char>(character(column + static_cast<int>(i), row));
+    for (size_t i = 0; i < length; ++i)
+      out += static_cast<char>(character(column + static_cast<int>(i), row));
     return out;
   }
 
  private:
-  static size_t offset(int column, int row) { return static_cast<size_t>(160 * (row - 1) + 2 * (column - 1)); }
+  static size_t offset(int column, int row) {
+    return static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+  }
   VideoPage page_{};
 };
 
@@ -110,11 +121,12 @@ std::vector<PlacedText> placed_texts() {
       {StoredScreen::kBbsSiteForm, 22, 1, "-QVN TEAM- information application", "", "4C"},
       {StoredScreen::kBbsSiteForm, 23, 2, "ansi's all by ", "", "4C"},
   };
-  for (const auto& [row, label] : std::vector<std::pair<int, std::string>>{{7, "..Artist Applicant......"},
-                                                                           {8, "..Coder Applicant......."},
-                                                                           {9, "..Vga Artist Applicant.."},
-                                                                           {10, "..Distro Site Applicant."},
-                                                                           {11, "..Quit Application......"}}) {
+  for (const auto& [row, label] :
+       std::vector<std::pair<int, std::string>>{{7, "..Artist Applicant......"},
+                                                {8, "..Coder Applicant......."},
+                                                {9, "..Vga Artist Applicant.."},
+                                                {10, "..Distro Site Applicant."},
+                                                {11, "..Quit Application......"}}) {
     texts.push_back({StoredScreen::kMenu, 24, row, label, menu_label(label), ""});
   }
   struct Label {
@@ -122,33 +134,53 @@ std::vector<PlacedText> placed_texts() {
     int row;
     std::string text;
   };
-  const std::vector<Label> shared = {{3, 3, "handle :"},     {31, 3, "age:"},        {3, 5, "group affils:"},
-                                     {3, 6, "first name:"},  {3, 7, "modem speed:"}, {3, 8, "modem type:"},
-                                     {41, 8, "1:"},          {41, 9, "2:"}};
+  const std::vector<Label> shared = {
+      {3, 3, "handle :"},     {31, 3, "age:"},       {3, 5, "group affils:"}, {3, 6, "first name:"},
+      {3, 7, "modem speed:"}, {3, 8, "modem type:"}, {41, 8, "1:"},           {41, 9, "2:"}};
   const std::vector<Label> artist = {{3, 9, "yours modeming:"},
                                      {3, 12, "longest art  ever done :"},
                                      {3, 14, "how many art's  could you make per"},
                                      {3, 15, "month for -=QVN=- :"},
                                      {41, 3, "ansi-music  :"},
                                      {41, 5, "literature-vga:"}};
-  const std::vector<Label> coder = {{3, 9, "home phone # :"},         {3, 12, "known laguages :"},
-                                    {3, 13, "your ablity (0-10) :"},   {3, 14, "do you know it well :"},
-                                    {3, 15, "how long have u been coding :"}, {3, 16, "your good at coding..:"},
-                                    {41, 3, "past groups :"},          {41, 5, "present group :"}};
+  const std::vector<Label> coder = {{3, 9, "home phone # :"},
+                                    {3, 12, "known laguages :"},
+                                    {3, 13, "your ablity (0-10) :"},
+                                    {3, 14, "do you know it well :"},
+                                    {3, 15, "how long have u been coding :"},
+                                    {3, 16, "your good at coding..:"},
+                                    {41, 3, "past groups :"},
+                                    {41, 5, "present group :"}};
   const std::vector<Label> carrier = {{3, 9, "yours modeming:"},
                                       {3, 12, "do you Pheak or not? :"},
                                       {3, 14, "how many times can you cal L/d a"},
                                       {3, 15, "month for -=QVN=- :"},
                                       {41, 3, "past groups :"},
                                       {41, 5, "present group :"}};
-  const std::vector<Label> bbs = {{3, 4, "Handle:"},        {31, 4, "Age:"},         {3, 6, "Group Affils:"},
-                                  {3, 7, "First Name:"},    {3, 8, "Modem Speed:"},  {3, 9, "Modem Type:"},
-                                  {3, 10, "Yours Modeming:"}, {41, 4, "Game 1 :"},   {41, 5, "Game 2 :"},
-                                  {41, 6, "Game 3 :"},      {41, 9, "Util 1 :"},     {41, 10, "Util 2 :"},
-                                  {3, 13, "bbs name"},      {35, 13, "ac"},          {3, 15, "1:"},
-                                  {3, 16, "2:"},            {3, 17, "3:"},           {41, 13, "1:"},
-                                  {41, 14, "2:"},           {40, 17, "MEM:"},        {40, 18, "APP:"},
-                                  {40, 19, "DIS:"},         {3, 20, "# :"},          {3, 21, "space :"},
+  const std::vector<Label> bbs = {{3, 4, "Handle:"},
+                                  {31, 4, "Age:"},
+                                  {3, 6, "Group Affils:"},
+                                  {3, 7, "First Name:"},
+                                  {3, 8, "Modem Speed:"},
+                                  {3, 9, "Modem Type:"},
+                                  {3, 10, "Yours Modeming:"},
+                                  {41, 4, "Game 1 :"},
+                                  {41, 5, "Game 2 :"},
+                                  {41, 6, "Game 3 :"},
+                                  {41, 9, "Util 1 :"},
+                                  {41, 10, "Util 2 :"},
+                                  {3, 13, "bbs name"},
+                                  {35, 13, "ac"},
+                                  {3, 15, "1:"},
+                                  {3, 16, "2:"},
+                                  {3, 17, "3:"},
+                                  {41, 13, "1:"},
+                                  {41, 14, "2:"},
+                                  {40, 17, "MEM:"},
+                                  {40, 18, "APP:"},
+                                  {40, 19, "DIS:"},
+                                  {3, 20, "# :"},
+                                  {3, 21, "space :"},
                                   {3, 22, "# of users :"}};
   const auto add_form = [&](StoredScreen screen, const std::vector<Label>& own) {
     for (const std::vector<Label>* labels : {&shared, &own}) {
@@ -171,15 +203,16 @@ std::vector<PlacedText> placed_texts() {
   add_form(StoredScreen::kCoderForm, coder);
   add_form(StoredScreen::kCarrierForm, carrier);
   for (const Label& label : bbs) {
-    texts.push_back({StoredScreen::kBbsSiteForm, label.column, label.row, label.text, bbs_label(label.text), ""});
+    texts.push_back({StoredScreen::kBbsSiteForm, label.column, label.row, label.text,
+                     bbs_label(label.text), ""});
   }
   return texts;
 }
 
 TEST(StoredScreensTest, FixedTextsStandAtTheirPlacesInTheirColours) {
   for (const PlacedText& placed : placed_texts()) {
-    SCOPED_TRACE(screen_name(placed.screen) + ": \"" + placed.text + "\" at column " + std::to_string(placed.column) +
-                 ", row " + std::to_string(placed.row));
+    SCOPED_TRACE(screen_name(placed.screen) + ": \"" + placed.text + "\" at column " +
+                 std::to_string(placed.column) + ", row " + std::to_string(placed.row));
     const Decoded decoded(placed.screen);
     ASSERT_EQ(decoded.text(placed.column, placed.row, placed.text.size()), placed.text);
     for (size_t i = 0; i < placed.text.size(); ++i) {
@@ -191,7 +224,8 @@ TEST(StoredScreensTest, FixedTextsStandAtTheirPlacesInTheirColours) {
       if (expected != ' ') {
         EXPECT_EQ(actual, std::string(1, expected)) << "foreground at column " << column;
       } else if (!placed.palette.empty()) {
-        EXPECT_NE(placed.palette.find(actual), std::string::npos) << "foreground at column " << column;
+        EXPECT_NE(placed.palette.find(actual), std::string::npos)
+            << "foreground at column " << column;
       }
     }
   }
@@ -204,8 +238,8 @@ struct Box {
 
 std::vector<Box> form_boxes(StoredScreen screen) {
   if (screen == StoredScreen::kBbsSiteForm) {
-    return {{1, 3, 38, 11, "identification"},    {39, 3, 79, 7, "your latest games"},
-            {39, 8, 79, 11, "your latest utils"}, {1, 12, 38, 18, "bbs referecnes"},
+    return {{1, 3, 38, 11, "identification"},           {39, 3, 79, 7, "your latest games"},
+            {39, 8, 79, 11, "your latest utils"},       {1, 12, 38, 18, "bbs referecnes"},
             {39, 12, 79, 15, "2 user references / ac"}, {39, 16, 79, 20, "Appling for  Put -=X=-"},
             {1, 19, 38, 23, "bbs information"}};
   }
@@ -216,7 +250,8 @@ std::vector<Box> form_boxes(StoredScreen screen) {
           {39, 7, 79, 10, artist ? "animated or still" : "2 user references"},
           {1, 11, 38, 17, coder ? "programming skils" : "ansi art information"},
           {39, 11, 79, 19,
-           screen == StoredScreen::kCarrierForm ? "tell us a little about yourself" : "tell us a little about your work"},
+           screen == StoredScreen::kCarrierForm ? "tell us a little about yourself"
+                                                : "tell us a little about your work"},
           {1, 18, 38, 23, "message to staff"},
           {39, 20, 79, 23, "* remember *"}};
 }
@@ -231,17 +266,21 @@ TEST(StoredScreensTest, FormBoxesHaveTheirCornersAndTitles) {
       EXPECT_EQ(decoded.character(box.left, box.bottom), 192);
       EXPECT_EQ(decoded.character(box.right, box.bottom), 217);
       for (int row = box.top + 1; row < box.bottom; ++row) {
-        EXPECT_NE(std::string("\xB3\xC3\xB4").find(static_cast<char>(decoded.character(box.left, row))),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string("\xB3\xC3\xB4").find(static_cast<char>(decoded.character(box.left, row))),
+            std::string::npos)
             << "left side, row " << row;
       }
-      const std::string top = decoded.text(box.left, box.top, static_cast<size_t>(box.right - box.left + 1));
+      const std::string top =
+          decoded.text(box.left, box.top, static_cast<size_t>(box.right - box.left + 1));
       EXPECT_NE(top.find(" " + box.title + " "), std::string::npos) << top;
     }
   }
   // The identification boxes are divided by "user information".
-  EXPECT_NE(Decoded(StoredScreen::kArtistForm).text(1, 4, 38).find(" user information "), std::string::npos);
-  EXPECT_NE(Decoded(StoredScreen::kBbsSiteForm).text(1, 5, 38).find(" user information "), std::string::npos);
+  EXPECT_NE(Decoded(StoredScreen::kArtistForm).text(1, 4, 38).find(" user information "),
+            std::string::npos);
+  EXPECT_NE(Decoded(StoredScreen::kBbsSiteForm).text(1, 5, 38).find(" user information "),
+            std::string::npos);
 }
 
 TEST(StoredScreensTest, BbsSiteFormHasItsDividingLines) {
@@ -267,18 +306,21 @@ std::vector<FieldStart> field_starts(StoredScreen screen) {
     for (int row = first; row <= last; ++row) starts.push_back({column, row});
   };
   if (screen == StoredScreen::kBbsSiteForm) {
-    starts = {{10, 4}, {35, 4},  {16, 6},  {14, 7},  {15, 8},  {14, 9},  {18, 10}, {5, 15},  {33, 15}, {5, 16},
-              {33, 16}, {5, 17}, {33, 17}, {6, 20},  {10, 21}, {15, 22}, {49, 4},  {49, 5},  {49, 6},  {49, 9},
-              {49, 10}, {43, 13}, {74, 13}, {43, 14}, {74, 14}, {44, 17}, {44, 18}, {44, 19}};
+    starts = {{10, 4},  {35, 4},  {16, 6},  {14, 7},  {15, 8},  {14, 9},  {18, 10},
+              {5, 15},  {33, 15}, {5, 16},  {33, 16}, {5, 17},  {33, 17}, {6, 20},
+              {10, 21}, {15, 22}, {49, 4},  {49, 5},  {49, 6},  {49, 9},  {49, 10},
+              {43, 13}, {74, 13}, {43, 14}, {74, 14}, {44, 17}, {44, 18}, {44, 19}};
     return starts;
   }
-  starts = {{11, 3}, {35, 3}, {16, 5}, {14, 6}, {15, 7}, {14, 8}, {54, 3}, {56, 5}, {43, 8}, {43, 9}};
+  starts = {{11, 3}, {35, 3}, {16, 5}, {14, 6}, {15, 7},
+            {14, 8}, {54, 3}, {56, 5}, {43, 8}, {43, 9}};
   rows(2, 19, 22);
   rows(40, 12, 18);
   if (screen == StoredScreen::kCoderForm) {
     starts.insert(starts.end(), {{17, 9}, {19, 12}, {23, 13}, {24, 14}, {32, 15}, {25, 16}});
   } else {
-    starts.insert(starts.end(), {{18, 9}, {screen == StoredScreen::kArtistForm ? 27 : 25, 12}, {22, 15}});
+    starts.insert(starts.end(),
+                  {{18, 9}, {screen == StoredScreen::kArtistForm ? 27 : 25, 12}, {22, 15}});
   }
   return starts;
 }
@@ -301,7 +343,8 @@ TEST(StoredScreensTest, FormsCoverTheirRowsUpToColumn79AndLeaveColumn80) {
     for (int row = 1; row <= kScreenRows; ++row) {
       const bool covered = row >= first_row && row <= 23;
       for (int column = 1; column <= kScreenColumns; ++column) {
-        EXPECT_EQ(decoded.untouched(column, row), !covered || column == 80) << "column " << column << ", row " << row;
+        EXPECT_EQ(decoded.untouched(column, row), !covered || column == 80)
+            << "column " << column << ", row " << row;
       }
     }
   }
@@ -362,7 +405,8 @@ TEST(StoredScreensTest, MenuFrameOrnamentsAndFigure) {
       if (!figure_glyphs.contains(decoded.character(column, row))) continue;
       ++figure_cells;
       EXPECT_EQ(decoded.attribute(column, row), 0x0D) << "column " << column << ", row " << row;
-      EXPECT_TRUE(column >= 36 && column <= 65 && row >= 3 && row <= 13) << "column " << column << ", row " << row;
+      EXPECT_TRUE(column >= 36 && column <= 65 && row >= 3 && row <= 13)
+          << "column " << column << ", row " << row;
     }
   }
   EXPECT_GT(figure_cells, 50);
@@ -378,7 +422,8 @@ TEST(StoredScreensTest, TitleLogoIsWhiteAndRedWithinItsPlace) {
       const uint8_t ch = decoded.character(column, row);
       if (row > 16 || ch == ' ' || row == 7) continue;
       const bool names = row == 16 && column >= 15 && column <= 44;
-      EXPECT_TRUE(row >= 8 && column >= 5 && column <= 62) << "column " << column << ", row " << row;
+      EXPECT_TRUE(row >= 8 && column >= 5 && column <= 62)
+          << "column " << column << ", row " << row;
       if (names) continue;
       EXPECT_TRUE(ch >= 176) << "a block character at column " << column << ", row " << row;
       logo_colours.insert(decoded.foreground(column, row));
@@ -408,7 +453,8 @@ TEST(StoredScreensTest, MenuAndFormsEndWithTheirNewLines) {
       if (writes_cells(ops[i])) last_write = i;
     }
     EXPECT_GT(ops.size() - 1 - last_write, 50u) << "most new lines come after the last row drawn";
-    for (size_t i = last_write + 1; i < ops.size(); ++i) EXPECT_EQ(ops[i].kind, ImageOp::Kind::kNewLine);
+    for (size_t i = last_write + 1; i < ops.size(); ++i)
+      EXPECT_EQ(ops[i].kind, ImageOp::Kind::kNewLine);
   }
 }
 
@@ -427,7 +473,8 @@ TEST(StoredScreensTest, CarrierFormOpensWithItsCornerInBlack) {
 }
 
 TEST(StoredScreensTest, OtherFormsOpenWithWhite) {
-  for (const StoredScreen screen : {StoredScreen::kArtistForm, StoredScreen::kCoderForm, StoredScreen::kBbsSiteForm}) {
+  for (const StoredScreen screen :
+       {StoredScreen::kArtistForm, StoredScreen::kCoderForm, StoredScreen::kBbsSiteForm}) {
     SCOPED_TRACE(screen_name(screen));
     const std::span<const uint8_t> image = StoredScreenImage(screen);
     ASSERT_FALSE(image.empty());

@@ -153,7 +153,6 @@ class TmuxSession {
   }
 
  private:
-
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

@@ -52,8 +52,8 @@ class Cruncher {
     }
     if (source_.new_lines) {
       if (*source_.new_lines < new_lines_) {
-        throw SourceError(source_.name + ": the image needs " + std::to_string(new_lines_) + " new lines, more than " +
-                          std::to_string(*source_.new_lines));
+        throw SourceError(source_.name + ": the image needs " + std::to_string(new_lines_) +
+                          " new lines, more than " + std::to_string(*source_.new_lines));
       }
       while (new_lines_ < *source_.new_lines) NewLine();
     }
@@ -68,7 +68,8 @@ class Cruncher {
       } else if (byte <= 23) {
         attribute_ = static_cast<uint8_t>((attribute_ & 0x8F) | (byte - kBackgroundBase) << 4);
       } else if (byte < 28 || byte >= kFirstCharacter) {
-        throw SourceError(source_.name + ": a prefix holds colour codes and the codes 28 to 31 only");
+        throw SourceError(source_.name +
+                          ": a prefix holds colour codes and the codes 28 to 31 only");
       }
       bytes_.push_back(byte);
     }
@@ -77,7 +78,8 @@ class Cruncher {
     for (int row = 1; row <= kScreenRows; ++row) {
       if (row >= source_.first_row && row <= source_.last_row) continue;
       if (LastPainted(row) > 0) {
-        throw SourceError(source_.name + ": row " + std::to_string(row) + " is painted but lies outside the image's rows");
+        throw SourceError(source_.name + ": row " + std::to_string(row) +
+                          " is painted but lies outside the image's rows");
       }
     }
   }
@@ -89,7 +91,8 @@ class Cruncher {
   }
   CanvasCell CellAt(int column, int row) const {
     if (column > kScreenColumns) return CanvasCell{};
-    return source_.at(column, row).value_or(CanvasCell{' ', static_cast<uint8_t>(foreground(attribute_))});
+    return source_.at(column, row)
+        .value_or(CanvasCell{' ', static_cast<uint8_t>(foreground(attribute_))});
   }
 
   void Colour(const CanvasCell& cell) {
@@ -157,8 +160,8 @@ std::string StoredScreensSource(const std::vector<CrunchedScreen>& screens) {
   char hex[8];
   for (const CrunchedScreen& screen : screens) {
     out += "\n// " + screen.name + ": " + std::to_string(screen.bytes.size()) + " bytes\n";
-    out += "constexpr std::array<uint8_t, " + std::to_string(screen.bytes.size()) + "> k" + camel_case(screen.name) +
-           "Image = {";
+    out += "constexpr std::array<uint8_t, " + std::to_string(screen.bytes.size()) + "> k" +
+           camel_case(screen.name) + "Image = {";
     for (size_t i = 0; i < screen.bytes.size(); ++i) {
       out += i % 16 == 0 ? "\n    " : " ";
       std::snprintf(hex, sizeof hex, "0x%02X,", screen.bytes[i]);

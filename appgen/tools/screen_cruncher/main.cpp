@@ -34,8 +34,9 @@ std::string read_file(const fs::path& path) {
 
 ScreenSource parse_file(const fs::path& path) {
   const fs::path directory = path.parent_path();
-  return appgen::screens::ParseScreenSource(read_file(path), path.filename().string(),
-                                            [&](const std::string& name) { return read_file(directory / name); });
+  return appgen::screens::ParseScreenSource(
+      read_file(path), path.filename().string(),
+      [&](const std::string& name) { return read_file(directory / name); });
 }
 
 void preview(const ScreenSource& source) {
@@ -51,8 +52,8 @@ void preview(const ScreenSource& source) {
       }
       const int fg = cell->attribute & 0x0F;
       const int bg = (cell->attribute >> 4) & 0x07;
-      line += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsi[fg & 7]) + ";" + std::to_string(40 + kAnsi[bg]) +
-              "m";
+      line += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsi[fg & 7]) + ";" +
+              std::to_string(40 + kAnsi[bg]) + "m";
       appgen::AppendUtf8(line, appgen::Cp437ToUnicode(cell->character));
     }
     std::cout << line << "\x1b[0m\n";
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screen_cruncher: %s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: screen_cruncher SCREENS_DIR OUTPUT | screen_cruncher --preview SOURCE\n");
+  std::fprintf(stderr,
+               "usage: screen_cruncher SCREENS_DIR OUTPUT | screen_cruncher --preview SOURCE\n");
   return 2;
 }

@@ -26,8 +26,8 @@ constexpr int kDeepestInclude = 8;
 
 class Parser {
  public:
-  Parser(std::string_view text, std::string_view origin, const IncludeLoader& load_include, ScreenSource& source,
-         int depth)
+  Parser(std::string_view text, std::string_view origin, const IncludeLoader& load_include,
+         ScreenSource& source, int depth)
       : text_(text), origin_(origin), load_include_(load_include), source_(source), depth_(depth) {}
 
   void Parse() {
@@ -91,7 +91,8 @@ class Parser {
   bool NextLine() {
     if (rest_start_ >= text_.size()) return false;
     const size_t end = text_.find('\n', rest_start_);
-    line_ = text_.substr(rest_start_, end == std::string_view::npos ? std::string_view::npos : end - rest_start_);
+    line_ = text_.substr(
+        rest_start_, end == std::string_view::npos ? std::string_view::npos : end - rest_start_);
     if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
     rest_start_ = end == std::string_view::npos ? text_.size() : end + 1;
     ++line_number_;
@@ -111,8 +112,10 @@ class Parser {
     int value = 0;
     if (!(words >> word)) Fail("a number is missing");
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size()) Fail("'" + word + "' is not a number");
-    if (value < low || value > high) Fail(word + " lies outside " + std::to_string(low) + " to " + std::to_string(high));
+    if (error != std::errc{} || end != word.data() + word.size())
+      Fail("'" + word + "' is not a number");
+    if (value < low || value > high)
+      Fail(word + " lies outside " + std::to_string(low) + " to " + std::to_string(high));
     return value;
   }
   int Column(std::istringstream& words) { return Number(words, 1, kScreenColumns); }
@@ -122,7 +125,8 @@ class Parser {
     std::string word;
     if (!(words >> word)) Fail("a colour is missing");
     const size_t slash = word.find('/');
-    std::istringstream parts(word.substr(0, slash) + " " + (slash == std::string::npos ? "0" : word.substr(slash + 1)));
+    std::istringstream parts(word.substr(0, slash) + " " +
+                             (slash == std::string::npos ? "0" : word.substr(slash + 1)));
     const int foreground = Number(parts, 0, 15);
     const int background = Number(parts, 0, 7);
     return static_cast<uint8_t>(background << 4 | foreground);
@@ -173,8 +177,8 @@ class Parser {
 
   void Paint(int column, int row, uint8_t character, uint8_t attribute) {
     if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
-      Fail("the layer passes the edge of the screen at column " + std::to_string(column) + ", row " +
-           std::to_string(row));
+      Fail("the layer passes the edge of the screen at column " + std::to_string(column) +
+           ", row " + std::to_string(row));
     }
     source_.canvas[(row - 1) * kScreenColumns + (column - 1)] = CanvasCell{character, attribute};
   }
@@ -199,8 +203,8 @@ class Parser {
     return colours;
   }
 
-  void Line(int column, int row, int step_column, int step_row, int length, uint8_t first, uint8_t middle,
-            uint8_t last, const EdgeColours& colours) {
+  void Line(int column, int row, int step_column, int step_row, int length, uint8_t first,
+            uint8_t middle, uint8_t last, const EdgeColours& colours) {
     for (int i = 0; i < length; ++i) {
       const uint8_t ch = i == 0 ? first : i == length - 1 ? last : middle;
       Paint(column + i * step_column, row + i * step_row, ch, colours.at(i, length));
@@ -246,7 +250,8 @@ class Parser {
     int offset = 0;
     int letter_in_word = 0;
     for (const uint8_t ch : QuotedString()) {
-      const bool word_character = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+      const bool word_character =
+          (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
       uint8_t attribute = mark;
       if (word_character) {
         attribute = letter_in_word == 0 ? first : letter_in_word == 1 ? second : rest;
@@ -305,7 +310,8 @@ class Parser {
         picture.push_back(ToCodePage(ArtLine()));
       }
     }
-    if (painting && paint.size() != picture.size()) Fail("the paint lines do not match the picture lines");
+    if (painting && paint.size() != picture.size())
+      Fail("the paint lines do not match the picture lines");
     const auto colour_at = [&](size_t line, size_t index) -> uint8_t {
       if (!painting || index >= paint[line].size()) return colour;
       const char mark = paint[line][index];
@@ -319,8 +325,8 @@ class Parser {
       for (size_t line = 0; line < picture.size(); ++line) {
         for (size_t index = 0; index < picture[line].size(); ++index) {
           if (picture[line][index] == ' ') continue;
-          Paint(column + static_cast<int>(index) + shadow->dx, row + static_cast<int>(line) + shadow->dy,
-                shadow->glyph, shadow->colour);
+          Paint(column + static_cast<int>(index) + shadow->dx,
+                row + static_cast<int>(line) + shadow->dy, shadow->glyph, shadow->colour);
         }
       }
     }
@@ -352,7 +358,8 @@ class Parser {
 
 }  // namespace
 
-ScreenSource ParseScreenSource(std::string_view text, std::string_view origin, const IncludeLoader& load_include) {
+ScreenSource ParseScreenSource(std::string_view text, std::string_view origin,
+                               const IncludeLoader& load_include) {
   ScreenSource source;
   Parser(text, origin, load_include, source, 0).Parse();
   if (source.name.empty()) throw SourceError(std::string(origin) + ": no image statement");

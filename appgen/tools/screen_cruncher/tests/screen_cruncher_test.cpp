@@ -41,7 +41,8 @@ IncludeLoader loader_for(const std::map<std::string, std::string>& files) {
   };
 }
 
-ScreenSource parse(const std::string& text, const std::map<std::string, std::string>& includes = {}) {
+ScreenSource parse(const std::string& text,
+                   const std::map<std::string, std::string>& includes = {}) {
   return ParseScreenSource(text, "test.txt", loader_for(includes));
 }
 
@@ -67,7 +68,8 @@ void expect_draws_canvas(const ScreenSource& source) {
     }
     if (row < source.first_row || row > source.last_row) last = 0;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      SCOPED_TRACE(source.name + ": column " + std::to_string(column) + ", row " + std::to_string(row));
+      SCOPED_TRACE(source.name + ": column " + std::to_string(column) + ", row " +
+                   std::to_string(row));
       const size_t offset = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
       const uint8_t ch = page[offset];
       const uint8_t attribute = page[offset + 1];
@@ -92,9 +94,9 @@ TEST(ScreenCruncherTest, EveryCommittedSourceCrunchesIntoItsPicture) {
   for (const auto& entry : fs::directory_iterator(screens_dir())) {
     if (entry.path().extension() != ".txt") continue;
     ++sources;
-    const ScreenSource source = ParseScreenSource(
-        read_file(entry.path()), entry.path().filename().string(),
-        [](const std::string& name) { return read_file(screens_dir() / name); });
+    const ScreenSource source =
+        ParseScreenSource(read_file(entry.path()), entry.path().filename().string(),
+                          [](const std::string& name) { return read_file(screens_dir() / name); });
     expect_draws_canvas(source);
   }
   EXPECT_EQ(sources, 6);
@@ -109,19 +111,20 @@ TEST(ScreenCruncherTest, RunsColoursAndNewLines) {
       "text 30 2 12/3 \"yy\"\n"
       "text 1 3 12/3 \"z\"\n");
   const std::vector<uint8_t> expected = {
-      7,  24, 'a', 'b',            // colour, then the new line to row 2
-      25, 2,                       // columns 3 to 5: three blanks
-      26, 9,  'x',                 // ten x
-      25, 13,                      // columns 16 to 29
-      19, 12, 'y', 'y',            // light red on cyan
-      24, 'z',                     // row 3 keeps the colour
+      7,  24,  'a', 'b',  // colour, then the new line to row 2
+      25, 2,              // columns 3 to 5: three blanks
+      26, 9,   'x',       // ten x
+      25, 13,             // columns 16 to 29
+      19, 12,  'y', 'y',  // light red on cyan
+      24, 'z',            // row 3 keeps the colour
   };
   EXPECT_EQ(Crunch(source), expected);
   expect_draws_canvas(source);
 }
 
 TEST(ScreenCruncherTest, SpacesTakeWhateverForegroundIsSet) {
-  const ScreenSource source = parse("image s\nrows 1 1\ntext 1 1 14 \"a  b   c\"\ntext 6 1 3 \" \"\n");
+  const ScreenSource source =
+      parse("image s\nrows 1 1\ntext 1 1 14 \"a  b   c\"\ntext 6 1 3 \" \"\n");
   EXPECT_EQ(Crunch(source), (std::vector<uint8_t>{14, 'a', ' ', ' ', 'b', 25, 2, 'c'}));
 }
 
@@ -129,7 +132,8 @@ TEST(ScreenCruncherTest, SettingsShapeTheBytes) {
   const ScreenSource source = parse(
       "image s\nrows 1 2\nwidth 4\nprefix 31 16\nnewlines 5\ncolour-every-character\n"
       "text 1 1 9 \"ab\"\ntext 1 2 9 \"c\"\n");
-  EXPECT_EQ(Crunch(source), (std::vector<uint8_t>{31, 16, 9, 'a', 9, 'b', ' ', ' ', 9, 24, 'c', 25, 2, 24, 24, 24, 24}));
+  EXPECT_EQ(Crunch(source), (std::vector<uint8_t>{31, 16, 9, 'a', 9, 'b', ' ', ' ', 9, 24, 'c', 25,
+                                                  2, 24, 24, 24, 24}));
 }
 
 TEST(ScreenCruncherTest, IncludesAndLayers) {
@@ -185,34 +189,38 @@ TEST_P(BadSourceTest, IsRefusedWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSourceTest,
-    ::testing::Values(BadSource{"NoImage", "rows 1 2\n", "no image statement"},
-                      BadSource{"UnknownStatement", "image s\ncircle 1 1\n", "test.txt:2: unknown statement"},
-                      BadSource{"OffTheScreen", "image s\ntext 79 1 7 \"abc\"\n", "passes the edge"},
-                      BadSource{"ColumnOutOfRange", "image s\ntext 81 1 7 \"a\"\n", "81 lies outside 1 to 80"},
-                      BadSource{"BadColour", "image s\ntext 1 1 16 \"a\"\n", "16 lies outside 0 to 15"},
-                      BadSource{"BadBackground", "image s\ntext 1 1 7/8 \"a\"\n", "8 lies outside 0 to 7"},
-                      BadSource{"NotANumber", "image s\nrows one 2\n", "'one' is not a number"},
-                      BadSource{"NoString", "image s\ntext 1 1 7\n", "a quoted string is missing"},
-                      BadSource{"NotInCodePage", "image s\ntext 1 1 7 \"\xE2\x82\xAC\"\n", "code page 437"},
-                      BadSource{"BrokenUtf8", "image s\ntext 1 1 7 \"\xE2\x82\"\n", "broken UTF-8"},
-                      BadSource{"ArtWithoutEnd", "image s\nart 1 1 7\n|ab|\n", "art without 'end'"},
-                      BadSource{"PaintMismatch", "image s\nart 1 1 7\n|ab|\n|cd|\npaint\n|11|\nend\n",
-                                "paint lines do not match"},
-                      BadSource{"BadPaint", "image s\nart 1 1 7\n|ab|\npaint\n|1x|\nend\n", "'x' is no colour digit"},
-                      BadSource{"IncludeLoop", "image s\ninclude loop.inc\n", "includes nest too deep"},
-                      BadSource{"MissingInclude", "image s\ninclude none.inc\n", "no file none.inc"},
-                      BadSource{"PaintedOutsideRows", "image s\nrows 2 3\ntext 1 1 7 \"a\"\n",
-                                "row 1 is painted but lies outside"},
-                      BadSource{"TooFewNewLines", "image s\nrows 1 5\nnewlines 2\ntext 1 5 7 \"a\"\n",
-                                "needs 4 new lines"},
-                      BadSource{"DrawingPrefix", "image s\nprefix 65\n", "colour codes and the codes 28 to 31"}),
+    ::testing::Values(
+        BadSource{"NoImage", "rows 1 2\n", "no image statement"},
+        BadSource{"UnknownStatement", "image s\ncircle 1 1\n", "test.txt:2: unknown statement"},
+        BadSource{"OffTheScreen", "image s\ntext 79 1 7 \"abc\"\n", "passes the edge"},
+        BadSource{"ColumnOutOfRange", "image s\ntext 81 1 7 \"a\"\n", "81 lies outside 1 to 80"},
+        BadSource{"BadColour", "image s\ntext 1 1 16 \"a\"\n", "16 lies outside 0 to 15"},
+        BadSource{"BadBackground", "image s\ntext 1 1 7/8 \"a\"\n", "8 lies outside 0 to 7"},
+        BadSource{"NotANumber", "image s\nrows one 2\n", "'one' is not a number"},
+        BadSource{"NoString", "image s\ntext 1 1 7\n", "a quoted string is missing"},
+        BadSource{"NotInCodePage", "image s\ntext 1 1 7 \"\xE2\x82\xAC\"\n", "code page 437"},
+        BadSource{"BrokenUtf8", "image s\ntext 1 1 7 \"\xE2\x82\"\n", "broken UTF-8"},
+        BadSource{"ArtWithoutEnd", "image s\nart 1 1 7\n|ab|\n", "art without 'end'"},
+        BadSource{"PaintMismatch", "image s\nart 1 1 7\n|ab|\n|cd|\npaint\n|11|\nend\n",
+                  "paint lines do not match"},
+        BadSource{"BadPaint", "image s\nart 1 1 7\n|ab|\npaint\n|1x|\nend\n",
+                  "'x' is no colour digit"},
+        BadSource{"IncludeLoop", "image s\ninclude loop.inc\n", "includes nest too deep"},
+        BadSource{"MissingInclude", "image s\ninclude none.inc\n", "no file none.inc"},
+        BadSource{"PaintedOutsideRows", "image s\nrows 2 3\ntext 1 1 7 \"a\"\n",
+                  "row 1 is painted but lies outside"},
+        BadSource{"TooFewNewLines", "image s\nrows 1 5\nnewlines 2\ntext 1 5 7 \"a\"\n",
+                  "needs 4 new lines"},
+        BadSource{"DrawingPrefix", "image s\nprefix 65\n", "colour codes and the codes 28 to 31"}),
     [](const ::testing::TestParamInfo<BadSource>& case_info) { return case_info.param.name; });
 
 TEST(ScreenCruncherTest, GeneratedSourceMapsEveryImage) {
   const std::string source = StoredScreensSource({{"title", {1, 2, 255}}, {"artist_form", {24}}});
-  EXPECT_NE(source.find("constexpr std::array<uint8_t, 3> kTitleImage = {\n    0x01, 0x02, 0xFF,\n};"),
+  EXPECT_NE(
+      source.find("constexpr std::array<uint8_t, 3> kTitleImage = {\n    0x01, 0x02, 0xFF,\n};"),
+      std::string::npos);
+  EXPECT_NE(source.find("case StoredScreen::kArtistForm:\n      return kArtistFormImage;"),
             std::string::npos);
-  EXPECT_NE(source.find("case StoredScreen::kArtistForm:\n      return kArtistFormImage;"), std::string::npos);
 }
 
 }  // namespace
