@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "intro/music/timer_channel.h"
+
 namespace intro {
 
 namespace sm = song_module;
@@ -54,7 +56,6 @@ constexpr uint8_t kCentre = 7;
 constexpr uint16_t kQuietVolume = 0x4E20;
 
 // Timer channel 0 at 1,193,182 / 23,864 = 49.9992 Hz; FFFFh for the BIOS.
-constexpr uint8_t kTimerCommand = 0x36;
 constexpr uint16_t kTickDivisor = 0x5D38;
 constexpr uint16_t kBiosDivisor = 0xFFFF;
 constexpr uint8_t kTimerVector = 0x08;
@@ -104,11 +105,7 @@ void GusPlayer::gus_stop() {
   if (saved_timer_) {
     machine_.dos().set_vector(kTimerVector, *saved_timer_);
     saved_timer_.reset();
-    machine_.cli();
-    machine_.out8(0x43, kTimerCommand);
-    machine_.out8(0x40, static_cast<uint8_t>(kBiosDivisor));
-    machine_.out8(0x40, static_cast<uint8_t>(kBiosDivisor >> 8));
-    machine_.sti();
+    program_timer_channel0(machine_, kBiosDivisor);
   }
   stop_voices(kActiveVoiceCount - 1);
   if (pattern_segment_ != 0) {
@@ -233,11 +230,7 @@ void GusPlayer::install_timer() {
   pc::Dos& dos = machine_.dos();
   saved_timer_ = dos.get_vector(kTimerVector);
   dos.set_vector(kTimerVector, pc::member_routine<&GusPlayer::timer_interrupt>(this));
-  machine_.cli();
-  machine_.out8(0x43, kTimerCommand);
-  machine_.out8(0x40, static_cast<uint8_t>(kTickDivisor));
-  machine_.out8(0x40, static_cast<uint8_t>(kTickDivisor >> 8));
-  machine_.sti();
+  program_timer_channel0(machine_, kTickDivisor);
   // Line in off, output on.
   machine_.out8(port(kMixControl), 0x01);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "intro/music/timer_channel.h"
+
 namespace intro {
 
 namespace sm = song_module;
@@ -39,9 +41,6 @@ constexpr uint16_t kBlockCountMinusOne = SbMixer::kBufferBytes - 1;  // 3FFh
 
 // Timer and interrupt controller.
 constexpr uint8_t kTimerVector = 0x08;
-constexpr uint16_t kPitCommand = 0x43;
-constexpr uint16_t kPitChannel0 = 0x40;
-constexpr uint8_t kPitChannel0Mode3 = 0x36;
 constexpr uint16_t kBiosDivisor = 0;  // 65,536
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
@@ -166,21 +165,21 @@ uint32_t SbPlayer::place_output_buffer() const {
   return (address / kDmaPageBytes + 1) * kDmaPageBytes;
 }
 
-void SbPlayer::dsp_write(uint8_t value) {
-  // The write-ready wait has no time limit.
-  const auto write_port = static_cast<uint16_t>(base_port_ + kWritePort);
-  while (machine_.in8(write_port) & kBusy) {
+void SbPlayer::wait_write_ready() {
+  // No time limit.
+  while (machine_.in8(static_cast<uint16_t>(base_port_ + kWritePort)) & kBusy) {
   }
-  machine_.out8(write_port, value);
+}
+
+void SbPlayer::dsp_write(uint8_t value) {
+  wait_write_ready();
+  machine_.out8(static_cast<uint16_t>(base_port_ + kWritePort), value);
 }
 
 void SbPlayer::mixer_write(uint8_t index, uint8_t value) {
-  const auto write_port = static_cast<uint16_t>(base_port_ + kWritePort);
-  while (machine_.in8(write_port) & kBusy) {
-  }
+  wait_write_ready();
   machine_.out8(static_cast<uint16_t>(base_port_ + kMixerIndexPort), index);
-  while (machine_.in8(write_port) & kBusy) {
-  }
+  wait_write_ready();
   machine_.out8(static_cast<uint16_t>(base_port_ + kMixerDataPort), value);
 }
 
@@ -196,19 +195,14 @@ void SbPlayer::sb_start() {
   bios_countdown_ = rate().bios_divider;
 
   pc::Dos& dos = machine_.dos();
-  machine_.cli();
   if (card_present_) {
     old_card_vector_ = dos.get_vector(card_vector());
     dos.set_vector(card_vector(), pc::member_routine<&SbPlayer::end_of_block_handler>(this));
   }
   old_timer_ = dos.get_vector(kTimerVector);
   dos.set_vector(kTimerVector, pc::member_routine<&SbPlayer::mixer_handler>(this));
-  const uint16_t divisor = rate().timer_divisor;
-  machine_.out8(kPitCommand, kPitChannel0Mode3);
-  machine_.out8(kPitChannel0, static_cast<uint8_t>(divisor));
-  machine_.out8(kPitChannel0, static_cast<uint8_t>(divisor >> 8));
+  program_timer_channel0(machine_, rate().timer_divisor);
   interrupts_installed_ = true;
-  machine_.sti();
   if (card_present_) start_block();
 }
 
@@ -239,11 +233,7 @@ void SbPlayer::sb_stop() {
   // speaker stays on.
   if (card_present_) dsp_write(kDspHaltDma);
   if (interrupts_installed_) {
-    machine_.cli();
-    machine_.out8(kPitCommand, kPitChannel0Mode3);
-    machine_.out8(kPitChannel0, static_cast<uint8_t>(kBiosDivisor));
-    machine_.out8(kPitChannel0, static_cast<uint8_t>(kBiosDivisor >> 8));
-    machine_.sti();
+    program_timer_channel0(machine_, kBiosDivisor);
     pc::Dos& dos = machine_.dos();
     if (card_present_) dos.set_vector(card_vector(), old_card_vector_);
     dos.set_vector(kTimerVector, old_timer_);
@@ -287,11 +277,8 @@ void SbPlayer::mixer_handler() {
 void SbPlayer::idle_handler() { end_of_interrupt(); }
 
 void SbPlayer::end_of_block_handler() {
-  // The write-ready wait, then reading the read status acknowledges the
-  // card's interrupt.
-  const auto write_port = static_cast<uint16_t>(base_port_ + kWritePort);
-  while (machine_.in8(write_port) & kBusy) {
-  }
+  // Reading the read status acknowledges the card's interrupt.
+  wait_write_ready();
   machine_.in8(static_cast<uint16_t>(base_port_ + kReadStatusPort));
   start_block();
   machine_.set_vector(kTimerVector, pc::member_routine<&SbPlayer::mixer_handler>(this));

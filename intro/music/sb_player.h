@@ -93,7 +93,6 @@ class SbPlayer final : private VoiceOutput {
   uint32_t output_buffer_address() const { return buffer_address_; }
   uint16_t interrupts_per_tick() const { return interrupts_per_tick_; }
   const SbMixer& mixer() const { return mixer_; }
-  const Sequencer& sequencer() const { return sequencer_; }
 
  private:
   // Sequencer events.
@@ -115,6 +114,7 @@ class SbPlayer final : private VoiceOutput {
   uint32_t place_output_buffer() const;
   void relocate_sample_entries();
   void start_block();
+  void wait_write_ready();
   void dsp_write(uint8_t value);
   void mixer_write(uint8_t index, uint8_t value);
   void end_of_interrupt();
