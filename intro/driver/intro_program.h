@@ -31,10 +31,11 @@ class IntroProgram final : public FailureExit {
 
   [[noreturn]] void fail() override;
 
-  // The driver's data, for inspection.
+  // The driver's data, for inspection; the players' data also for tests
+  // that leave something in it before the driver runs.
   uint16_t card_choice() const { return card_choice_; }
-  const GusPlayer& gus_player() const { return gus_; }
-  const SbPlayer& sb_player() const { return sb_; }
+  GusPlayer& gus_player() { return gus_; }
+  SbPlayer& sb_player() { return sb_; }
 
  private:
   enum class Card : uint16_t { kGravisOrNone = 0, kSoundBlaster = 1 };

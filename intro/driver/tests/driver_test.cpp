@@ -210,6 +210,73 @@ TEST_F(DriverTest, StagingFailuresEndWithFileErrorBeforeAnyPlayer) {
   }
 }
 
+TEST_F(DriverTest, HookEnablesAreClearedBeforeThePlayerStarts) {
+  // Whatever the players' data held before the run, no leftover routine is
+  // called once a player ticks.
+  int leftover_calls = 0;
+  const pc::Routine leftover{[](void* calls) { ++*static_cast<int*>(calls); }, &leftover_calls};
+  bool checked = false;
+  trace_.on_event = [&](const std::string& event) {
+    if (event == "staged") {
+      for (TickHook* hook : {&program_->gus_player().hook, &program_->sb_player().hook}) {
+        hook->hook_routine = leftover;
+        hook->hook_enable = 1;
+      }
+    }
+    if (event == "player_start") {
+      EXPECT_EQ(program_->gus_player().hook.hook_enable, 0);
+      EXPECT_EQ(program_->sb_player().hook.hook_enable, 0);
+      checked = true;
+    }
+  };
+  for (const char* typed : {"14", "212"}) {
+    host_ = pc::testing::ScriptedHost();
+    checked = false;
+    EXPECT_EQ(run(typed), 0) << typed;
+    EXPECT_TRUE(checked) << typed;
+  }
+  EXPECT_EQ(leftover_calls, 0);
+}
+
+TEST_F(DriverTest, PlayerFailureExitOpensTheMasksRemovesTheScratchFileAndEndsWithOne) {
+  // Memory ends a few paragraphs above the program's shrunk block, so the
+  // player's first allocation fails.
+  struct Case {
+    const char* typed;
+    const char* console_end;
+  };
+  const Case cases[] = {{"14", "Ei muistia!"}, {"212", kDmaQuestion}};
+  for (const Case& c : cases) {
+    host_ = pc::testing::ScriptedHost(c.typed);
+    trace_ = RecordingTrace();
+    bool masks_checked = false;
+    trace_.on_event = [&](const std::string& event) {
+      if (event == "player_start") {
+        EXPECT_NE(machine_->pic().master_mask(), 0x00) << c.typed;
+        masks_checked = true;
+      }
+    };
+    pc::MachineConfig config;
+    config.dos_directory = directory_;
+    config.memory_top_segment = static_cast<uint16_t>(config.psp_segment + 18125 + 16);
+    machine_ = std::make_unique<pc::Machine>(host_, config);
+    program_ = std::make_unique<IntroProgram>(*machine_, trace_);
+    int code = -1;
+    try {
+      program_->run();
+    } catch (const pc::ProgramExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, 1) << c.typed;
+    EXPECT_TRUE(masks_checked) << c.typed;
+    EXPECT_TRUE(host_.console.ends_with(c.console_end)) << c.typed;
+    EXPECT_EQ(machine_->pic().master_mask(), 0x00) << c.typed;
+    EXPECT_FALSE(fs::exists(scratch())) << c.typed;
+    EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "part_start city"), 0)
+        << c.typed;
+  }
+}
+
 TEST_F(DriverTest, InputEndingBeforeTheDialogIsAnsweredEndsTheRun) {
   host_.type("2");
   machine_ = std::make_unique<pc::Machine>(host_, pc::MachineConfig{0x0C00, 0xA000, directory_});
