@@ -4,12 +4,14 @@
 // UBSan), every volume stays a row of the volume tables, and every mixer
 // channel reads only inside the module's memory block.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "intro/music/sb_player.h"
@@ -59,8 +61,7 @@ class ModuleMaker {
     }
     // Sample data after the patterns, and entries that point anywhere.
     const size_t data_start = bytes.size();
-    bytes.resize(data_start + static_cast<size_t>(below(20000)));
-    for (size_t i = data_start; i < bytes.size(); ++i) bytes[i] = byte();
+    for (int left = below(20000); left > 0; --left) bytes.push_back(byte());
     for (int entry = 0; entry < sm::kSampleEntries; ++entry) {
       uint8_t* e = &bytes[static_cast<size_t>(entry) * sm::kSampleEntryBytes];
       const uint16_t position =
@@ -157,7 +158,9 @@ TEST(ModuleFuzz, SequencerUnderBothPoliciesOverBothSongSources) {
 }
 
 TEST(ModuleFuzz, SoundBlasterPlayerPlaysMalformedModulesInsideItsBlock) {
-  const std::filesystem::path directory = std::filesystem::temp_directory_path() / "sb_module_fuzz";
+  // A directory of this process's own: two builds may run their tests at once.
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("sb_module_fuzz_" + std::to_string(::getpid()));
   std::filesystem::remove_all(directory);
   std::filesystem::create_directories(directory);
   for (uint32_t seed = 1; seed <= 300; ++seed) {
