@@ -1,6 +1,7 @@
 #include "intro/parts/city/city_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -18,6 +19,13 @@ constexpr int kCentreRow = 69;
 int16_t saturate16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
                                                   std::numeric_limits<int16_t>::max()));
+}
+
+// An entry for the sort: its key in the high half, biased so that unsigned
+// order is key order, and its position before the sort in the low half.
+constexpr uint64_t kPositionBits = 0xFFFFFFFFu;
+uint64_t sort_word(int32_t key, std::size_t position) {
+  return uint64_t{static_cast<uint32_t>(key) ^ 0x80000000u} << 32 | position;
 }
 
 }  // namespace
@@ -45,16 +53,43 @@ void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& 
   out.screen.y = saturate16((128 * out.y) / d + kCentreRow);
 }
 
+// The exchange of one comparison: `held` keeps the smaller key, `other`
+// takes the larger; an equal key (with a higher position) is not exchanged.
+// No branch: in the scene's list order a third of the comparisons exchange.
+void compare_exchange(uint64_t& held, uint64_t& other) {
+  const uint64_t word = other;
+  const bool exchange = held > (word | kPositionBits);
+  other = exchange ? held : word;
+  held = exchange ? word : held;
+}
+
 void exchange_sort(std::span<FaceEntry> entries) {
-  const std::size_t count = entries.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    // The entry at position i, held while the later ones are compared.
-    FaceEntry held = entries[i];
-    for (std::size_t j = i + 1; j < count; ++j) {
-      if (held.depth_key > entries[j].depth_key) std::swap(held, entries[j]);
+  std::vector<uint64_t> words(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) words[i] = sort_word(entries[i].depth_key, i);
+  const std::size_t count = words.size();
+  // Four passes at a time: each later position meets pass i, then i + 1, and
+  // so on, just as when the passes run one after the other, but the four
+  // held entries are independent chains that the processor overlaps.
+  constexpr std::size_t kPasses = 4;
+  std::size_t i = 0;
+  for (; i + kPasses <= count; i += kPasses) {
+    std::array<uint64_t, kPasses> held;
+    for (std::size_t p = 0; p < kPasses; ++p) {
+      held[p] = words[i + p];
+      for (std::size_t j = i + p + 1; j < i + kPasses; ++j) compare_exchange(held[p], words[j]);
     }
-    entries[i] = held;
+    for (std::size_t j = i + kPasses; j < count; ++j) {
+      for (std::size_t p = 0; p < kPasses; ++p) compare_exchange(held[p], words[j]);
+    }
+    for (std::size_t p = 0; p < kPasses; ++p) words[i + p] = held[p];
   }
+  for (; i < count; ++i) {
+    uint64_t held = words[i];
+    for (std::size_t j = i + 1; j < count; ++j) compare_exchange(held, words[j]);
+    words[i] = held;
+  }
+  const std::vector<FaceEntry> unsorted(entries.begin(), entries.end());
+  for (std::size_t k = 0; k < count; ++k) entries[k] = unsorted[words[k] & kPositionBits];
 }
 
 int backdrop_ground_row(int tilt) { return std::clamp(65 + 5 * tilt, 0, kViewportLastRow + 1); }

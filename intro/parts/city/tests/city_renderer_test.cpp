@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "intro/data/trig_tables.h"
@@ -101,6 +103,35 @@ TEST(ExchangeSort, OrdersByKeyAndNeverSwapsEqualKeys) {
     std::vector<int> order;
     for (const FaceEntry& entry : entries) order.push_back(entry.face);
     EXPECT_EQ(order, c.order);
+  }
+}
+
+// The sort as defined, one comparison of positions i and j at a time.
+void defined_exchange_sort(std::vector<FaceEntry>& entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t j = i; j < entries.size(); ++j) {
+      if (entries[i].depth_key > entries[j].depth_key) std::swap(entries[i], entries[j]);
+    }
+  }
+}
+
+TEST(ExchangeSort, SameOrderAsTheDefinitionWithManyEqualKeys) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    // Few distinct keys, so that most entries tie; lengths around the
+    // scan's blocks of eight and the scene's 200 faces.
+    const std::size_t count = round < 100 ? static_cast<std::size_t>(round % 20) : 200;
+    std::uniform_int_distribution<int32_t> key(-8 - round, 8 + round);
+    std::vector<FaceEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) entries.push_back({key(random), static_cast<uint16_t>(i), i % 3 == 0});
+    std::vector<FaceEntry> expected = entries;
+    defined_exchange_sort(expected);
+    exchange_sort(entries);
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(entries[i].face, expected[i].face) << "round " << round << " position " << i;
+      ASSERT_EQ(entries[i].depth_key, expected[i].depth_key);
+      ASSERT_EQ(entries[i].hidden, expected[i].hidden);
+    }
   }
 }
 
