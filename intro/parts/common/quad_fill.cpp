@@ -112,39 +112,53 @@ void QuadFill::fill(const std::array<ScreenPoint, 4>& corners, uint8_t colour) {
 
   const int first_row = std::max<int>(top_y, 0);
   const int last_row = std::min<int>(bottom_y, last_row_);
+  // The face is one colour and its rows do not overlap, so the order of the
+  // writes within it changes nothing on the page: the whole bytes of every
+  // row go first with all planes, then the partial bytes at the span ends,
+  // grouped by their plane mask. The map mask then changes a few times per
+  // quad instead of up to three times per row.
+  pc::Vga& vga = pages_.machine().vga();
+  const uint16_t pair = static_cast<uint16_t>(colour << 8 | colour);
+  std::array<int, 16> partial_counts{};
+  pages_.set_map_mask(kAllPlanes);
   for (int row = first_row; row <= last_row; ++row) {
     int left = row_table_a_[row];
     int right = row_table_b_[row];
     if (left > right) std::swap(left, right);
     if (left > kScreenWidth - 1 || right < 0) continue;
-    draw_span(row, std::max(left, 0), std::min(right, kScreenWidth - 1), colour);
+    left = std::max(left, 0);
+    right = std::min(right, kScreenWidth - 1);
+    const int row_start = pages_.back_page_offset() + kRowBytes * (first_screen_row_ + row);
+    const int first_byte = left >> 2;
+    const int last_byte = right >> 2;
+    uint8_t first_mask = kFirstByteMasks[left & 3];
+    const uint8_t last_mask = kLastByteMasks[right & 3];
+    // A span within one byte is one write with the planes of both ends.
+    if (first_byte == last_byte) first_mask &= last_mask;
+    const auto add_partial = [&](int byte, uint8_t planes) {
+      partial_bytes_[planes][partial_counts[planes]++] = static_cast<uint16_t>(row_start + byte);
+    };
+    int whole_first = first_byte;
+    int whole_last = last_byte;
+    if (first_mask != kAllPlanes) {
+      add_partial(first_byte, first_mask);
+      ++whole_first;
+    }
+    if (first_byte != last_byte && last_mask != kAllPlanes) {
+      add_partial(last_byte, last_mask);
+      --whole_last;
+    }
+    if (whole_first > whole_last) continue;
+    // Two bytes per 16-bit store, an odd one at the end.
+    const int words = (whole_last - whole_first + 1) / 2;
+    vga.fill16(static_cast<uint16_t>(row_start + whole_first), static_cast<uint32_t>(words), pair);
+    if ((whole_last - whole_first) % 2 == 0) vga.write8(static_cast<uint16_t>(row_start + whole_last), colour);
   }
-}
-
-void QuadFill::draw_span(int row, int left, int right, uint8_t colour) {
-  pc::Vga& vga = pages_.machine().vga();
-  const int row_start = pages_.back_page_offset() + kRowBytes * (first_screen_row_ + row);
-  const int first_byte = left >> 2;
-  const int last_byte = right >> 2;
-  const auto at = [row_start](int byte) { return static_cast<uint16_t>(row_start + byte); };
-  if (first_byte == last_byte) {
-    pages_.set_map_mask(kFirstByteMasks[left & 3] & kLastByteMasks[right & 3]);
-    vga.write8(at(first_byte), colour);
-    return;
+  for (int planes = 1; planes < kAllPlanes; ++planes) {
+    if (partial_counts[planes] == 0) continue;
+    pages_.set_map_mask(static_cast<uint8_t>(planes));
+    for (int i = 0; i < partial_counts[planes]; ++i) vga.write8(partial_bytes_[planes][i], colour);
   }
-  pages_.set_map_mask(kFirstByteMasks[left & 3]);
-  vga.write8(at(first_byte), colour);
-  int byte = first_byte + 1;
-  if (byte < last_byte) {
-    pages_.set_map_mask(kAllPlanes);
-    const uint16_t pair = static_cast<uint16_t>(colour << 8 | colour);
-    const int words = (last_byte - byte) / 2;
-    vga.fill16(at(byte), static_cast<uint32_t>(words), pair);
-    byte += 2 * words;
-    if (byte < last_byte) vga.write8(at(byte++), colour);
-  }
-  pages_.set_map_mask(kLastByteMasks[right & 3]);
-  vga.write8(at(last_byte), colour);
 }
 
 }  // namespace intro

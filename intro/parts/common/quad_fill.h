@@ -39,17 +39,15 @@ class QuadFill {
   // accepted: only pixels of the band are written.
   void fill(const std::array<ScreenPoint, 4>& corners, uint8_t colour);
 
-  const RowTable& row_table_a() const { return row_table_a_; }
-  const RowTable& row_table_b() const { return row_table_b_; }
-
  private:
-  void draw_span(int row, int left, int right, uint8_t colour);
-
   UnchainedPages& pages_;
   int last_row_;
   int first_screen_row_;
   RowTable row_table_a_{};
   RowTable row_table_b_{};
+  // Page offsets of the partial bytes of one fill, by plane mask; a row has
+  // at most one partial byte of each mask.
+  std::array<std::array<uint16_t, kRowTableSize>, 16> partial_bytes_{};
 };
 
 }  // namespace intro

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <utility>
@@ -250,6 +251,71 @@ TEST_F(QuadFillTest, WholeScreenBandForTheTunnel) {
   QuadFill fill(pages, 199, 0);
   fill.fill({{{319, -40}, {0, -40}, {0, 400}, {319, 400}}}, 1);
   EXPECT_EQ(coloured(1).size(), 320u * 200u);
+}
+
+TEST_F(QuadFillTest, ConvexQuadsSetExactlyTheirSpansOverAPattern) {
+  // Every pixel checked against the spans taken pixel by pixel from the
+  // corner chains, over a background the byte masks must leave alone.
+  constexpr int kLastRow = 150;
+  constexpr int kFirstScreenRow = 24;
+  QuadFill fill(pages, kLastRow, kFirstScreenRow);
+  const auto background = [](int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 3) % 13); };
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> centre_x(-60, 380), centre_y(-40, 190), radius(1, 200), angle(0, 359);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> expected(kScreenWidth * kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        expected[static_cast<std::size_t>(y * kScreenWidth + x)] = background(x, y);
+        pages.set_map_mask(static_cast<uint8_t>(1 << (x & 3)));
+        machine.vga().write8(static_cast<uint16_t>(kPageOffsets[1] + kRowBytes * y + x / 4), background(x, y));
+      }
+    }
+    // A convex quad: four corners around a circle, in boundary order either
+    // way round.
+    std::array<int, 4> angles;
+    for (int& a : angles) a = angle(random);
+    std::sort(angles.begin(), angles.end());
+    if (round % 2) std::reverse(angles.begin(), angles.end());
+    const int cx = centre_x(random), cy = centre_y(random), r = radius(random);
+    std::array<ScreenPoint, 4> corners;
+    for (int i = 0; i < 4; ++i) {
+      const double a = angles[i] * 3.14159265358979 / 180;
+      corners[i] = {static_cast<int16_t>(cx + std::lround(r * std::cos(a))),
+                    static_cast<int16_t>(cy + std::lround(r * std::sin(a)))};
+    }
+    const uint8_t colour = static_cast<uint8_t>(100 + round % 50);
+    fill.fill(corners, colour);
+
+    int top = 0;
+    int bottom_y = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+      if (corners[i].y < corners[top].y) top = i;
+      bottom_y = std::max<int>(bottom_y, corners[i].y);
+    }
+    RowTable a = untouched_table(), b = untouched_table();
+    for (int at = top; at == top || corners[at].y != bottom_y; at = (at + 1) & 3) {
+      rasterise_edge(a, kLastRow, corners[at], corners[(at + 1) & 3]);
+    }
+    for (int at = top; at == top || corners[at].y != bottom_y; at = (at + 3) & 3) {
+      rasterise_edge(b, kLastRow, corners[at], corners[(at + 3) & 3]);
+    }
+    if (bottom_y > 0 && corners[top].y <= kLastRow) {
+      for (int row = std::max<int>(corners[top].y, 0); row <= std::min(bottom_y, kLastRow); ++row) {
+        ASSERT_NE(a[row], kUntouched);
+        ASSERT_NE(b[row], kUntouched);
+        for (int x = std::max<int>(std::min(a[row], b[row]), 0); x <= std::min<int>(std::max(a[row], b[row]), 319); ++x) {
+          expected[static_cast<std::size_t>((kFirstScreenRow + row) * kScreenWidth + x)] = colour;
+        }
+      }
+    }
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(pixel(1, x, y), expected[static_cast<std::size_t>(y * kScreenWidth + x)])
+            << "round " << round << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(QuadFillTest, DegenerateQuadsNeverLeaveTheBand) {
