@@ -22,7 +22,9 @@ constexpr uint8_t kRightShift = 0x36;
 
 void Bios::power_on() {
   for (int irq = 0; irq < 16; ++irq) {
-    machine_.set_vector(Pic::vector_of(irq), member_routine<&Bios::default_interrupt>(this));
+    machine_.set_vector(Pic::vector_of(irq),
+                        irq < 8 ? member_routine<&Bios::default_interrupt>(this)
+                                : member_routine<&Bios::default_slave_interrupt>(this));
   }
   machine_.set_vector(0x08, member_routine<&Bios::timer_interrupt>(this));
   machine_.set_vector(0x09, member_routine<&Bios::keyboard_interrupt>(this));
@@ -91,6 +93,12 @@ void Bios::keyboard_interrupt() {
 
 void Bios::default_interrupt() {
   // The BIOS answers a stray hardware interrupt with an end-of-interrupt.
+  machine_.out8(0x20, 0x20);
+}
+
+void Bios::default_slave_interrupt() {
+  // A line of the slave is in service at both controllers.
+  machine_.out8(0xA0, 0x20);
   machine_.out8(0x20, 0x20);
 }
 

@@ -2,7 +2,7 @@
 // keyboard buffer with key wait and key test (INT 16h, 00h and 01h), and the
 // interrupt handlers it installs at power-on: the timer (IRQ 0, counting the
 // clock ticks at 0040:006Ch), the keyboard (IRQ 1, turning make codes into
-// buffered keys) and a default handler for the other lines.
+// buffered keys) and default handlers for the other lines.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,7 @@ class Bios {
   void timer_interrupt();
   void keyboard_interrupt();
   void default_interrupt();
+  void default_slave_interrupt();
 
   Machine& machine_;
   std::deque<uint16_t> buffer_;

@@ -163,6 +163,21 @@ TEST_F(MachineTest, BiosClockTicksAtTheBiosRate) {
   EXPECT_EQ(machine.bios().clock_ticks(), 182u);
 }
 
+TEST_F(MachineTest, BiosAnswersStrayInterruptsOnBothControllers) {
+  // Every line open; a stray request on a line of either controller is
+  // ended by the BIOS, so the next one on that line comes through as well.
+  machine.out8(0x21, 0x00);
+  machine.out8(0xA1, 0x00);
+  for (const int irq : {5, 7, 10, 15}) {
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      machine.raise_irq(irq);
+      EXPECT_EQ(machine.pic().pending(irq < 8 ? 0 : 1), 0) << irq;
+      EXPECT_EQ(machine.pic().in_service(0), 0) << irq;
+      EXPECT_EQ(machine.pic().in_service(1), 0) << irq;
+    }
+  }
+}
+
 TEST_F(MachineTest, UnmappedPortsReadOpenBus) {
   EXPECT_EQ(machine.in8(0x240), 0xFF);
   machine.out8(0x240, 0x12);  // goes nowhere
