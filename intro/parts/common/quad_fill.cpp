@@ -44,27 +44,32 @@ void rasterise_edge(RowTable& table, int last_row, ScreenPoint from, ScreenPoint
   const int32_t x_step = x2 > x1 ? 1 : -1;
   const int32_t x_extent = std::abs(x2 - x1);
   const int32_t row_extent = y2 - y1;
-  int32_t x = x1;
   table[y1] = entry(x1);
   if (x_extent >= row_extent) {
-    // x-major. The walk stays on its row while the error is negative, and
-    // each row after the first takes the x of the first pixel stepped onto
-    // it. The run on a row is counted at once instead of pixel by pixel, so
-    // an edge thousands of pixels wide costs one division per row.
-    int32_t error = 2 * row_extent - x_extent;
+    // x-major: each row after the first takes the x of the first pixel
+    // stepped onto it. The walk steps onto row r (counted from y1) at the
+    // first step whose error is not negative, x_extent * (2r - 1) /
+    // (2 * row_extent) pixels along, rounded up. That count is carried as a quotient and a
+    // remainder from row to row, so a wide edge costs no more than a steep
+    // one.
+    const int32_t divisor = 2 * row_extent;
+    const int32_t whole_step = 2 * x_extent / divisor;
+    const int32_t rest_step = 2 * x_extent % divisor;
+    int32_t whole = x_extent / divisor;
+    int32_t rest = x_extent % divisor;
     for (int32_t row = y1 + 1; row <= y2; ++row) {
-      if (error < 0) {
-        const int32_t stay_steps = (-error + 2 * row_extent - 1) / (2 * row_extent);
-        x += x_step * stay_steps;
-        error += 2 * row_extent * stay_steps;
+      table[row] = entry(x1 + x_step * (whole + (rest > 0 ? 1 : 0)));
+      whole += whole_step;
+      rest += rest_step;
+      if (rest >= divisor) {
+        rest -= divisor;
+        ++whole;
       }
-      x += x_step;
-      error += 2 * row_extent - 2 * x_extent;
-      table[row] = entry(x);
     }
   } else {
     // Row-major: each row after the first takes the x the walk had on the
     // row above it.
+    int32_t x = x1;
     int32_t error = 2 * x_extent - row_extent;
     for (int32_t row = y1 + 1; row <= y2; ++row) {
       table[row] = entry(x);

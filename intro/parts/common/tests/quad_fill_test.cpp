@@ -122,8 +122,11 @@ RowTable reference_walk(int last_row, int x1, int y1, int x2, int y2) {
 TEST(RasteriseEdge, MatchesThePixelWalkOnRandomEdges) {
   std::mt19937 random(5);
   std::uniform_int_distribution<int> coordinate(-400, 700);
+  std::uniform_int_distribution<int> wide(-32768, 32767);
   for (int i = 0; i < 20000; ++i) {
-    int x1 = coordinate(random), y1 = coordinate(random) / 3, x2 = coordinate(random), y2 = coordinate(random) / 3;
+    // Every fourth edge thousands of pixels wide, as near a camera.
+    const auto x_at = [&] { return i % 4 == 0 ? wide(random) : coordinate(random); };
+    int x1 = x_at(), y1 = coordinate(random) / 3, x2 = x_at(), y2 = coordinate(random) / 3;
     if (y2 < y1) {
       std::swap(x1, x2);
       std::swap(y1, y2);
