@@ -23,7 +23,9 @@ void City::run() {
   start_up();
   const CityPath& path = city_path();
   for (;;) {
-    // One reading of the counter serves the whole frame.
+    // One reading of the counter serves the loop test and the whole frame:
+    // a second reading for the path could already find the end value, one
+    // past the last entry of the tables.
     const uint16_t step = step_counter_;
     if (step == kPathEnd) break;
     frame_step_ = step;

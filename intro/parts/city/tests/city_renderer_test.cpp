@@ -245,7 +245,7 @@ TEST_F(RendererTest, FacesSeenFromBehindOrWiderThan320AreNotDrawn) {
   EXPECT_EQ(pixel(160, 69), background(69));
   faces.clear();
   points.clear();
-  // 320 pixels wide: drawn.
+  // 319 pixels wide (321 to 2): drawn.
   wall(-62, 63, 100, 149);
   draw({});
   EXPECT_EQ(pixel(160, 69), 149);
