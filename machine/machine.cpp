@@ -71,8 +71,7 @@ uint16_t Machine::in16(uint16_t port) {
   return device->in16(port);
 }
 
-void Machine::out16(uint16_t port, uint16_t value) {
-  IoDevice* device = ports_[port];
+void Machine::out16_to(IoDevice* device, uint16_t port, uint16_t value) {
   if (device == nullptr) return;
   device->out16(port, value);
   if (device == &pic_) deliver_interrupts();

@@ -61,7 +61,16 @@ class Machine {
   uint8_t in8(uint16_t port);
   void out8(uint16_t port, uint8_t value);
   uint16_t in16(uint16_t port);
-  void out16(uint16_t port, uint16_t value);
+  void out16(uint16_t port, uint16_t value) {
+    // The VGA's index-and-data words come with nearly every span drawn, so
+    // they go straight to it.
+    IoDevice* device = ports_[port];
+    if (device == &vga_) {
+      vga_.out16(port, value);
+      return;
+    }
+    out16_to(device, port, value);
+  }
 
   // The interrupt flag (CLI / STI).
   void cli() { interrupts_enabled_ = false; }
@@ -108,6 +117,7 @@ class Machine {
 
  private:
   friend class Bios;
+  void out16_to(IoDevice* device, uint16_t port, uint16_t value);
   void deliver_interrupts();
   void sync_devices(Picos now);
   Picos next_event_time() const;

@@ -104,30 +104,8 @@ void Vga::out8(uint16_t port, uint8_t value) {
   }
 }
 
-void Vga::out16(uint16_t port, uint16_t value) {
-  // The map mask changes with nearly every span a part draws.
-  if (port == 0x3C4 && static_cast<uint8_t>(value) == 0x02) {
-    sequencer_index_ = 0x02;
-    sequencer_[2] = static_cast<uint8_t>(value >> 8);
-    map_mask_ = sequencer_[2] & 0x0F;
-    update_write_state();
-    return;
-  }
-  out8(port, static_cast<uint8_t>(value));
-  out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
-
 void Vga::update_write_state() {
-  static constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
-    std::array<uint32_t, 16> bytes{};
-    for (unsigned mask = 0; mask < 16; ++mask) {
-      for (unsigned plane = 0; plane < 4; ++plane) {
-        if (mask & (1u << plane)) bytes[mask] |= 0xFFu << (plane * 8u);
-      }
-    }
-    return bytes;
-  }();
-  plane_bytes_ = kPlaneBytes[map_mask_ & 0x0F];
+  plane_bytes_ = plane_bytes_of(map_mask_);
   latch_keep_bits_ = static_cast<uint8_t>(~bit_mask_) * 0x01010101u;
   chain4_ = (sequencer_[4] & 0x08) != 0;
 }
@@ -195,10 +173,17 @@ void Vga::scanout(uint8_t* pixels) const {
   // planes' bytes at one memory address, which are four adjacent pixels. In
   // doubleword mode (mode 13h) the address counter steps by four bytes.
   const unsigned step = doubleword() ? 4u : 1u;
+  constexpr unsigned kGroups = kWidth / 4;
   for (int y = 0; y < kHeight; ++y) {
     uint8_t* row = pixels + y * kWidth;
-    for (int group = 0; group < kWidth / 4; ++group) {
-      const unsigned address = ((shown_start_ + static_cast<unsigned>(y * 80 + group)) * step) & 0xFFFFu;
+    const unsigned first = shown_start_ + static_cast<unsigned>(y) * kGroups;
+    if (step == 1 && (first & 0xFFFFu) + kGroups <= 0x10000u) {
+      // A row that does not wrap is one run of memory.
+      std::memcpy(row, &memory_[(first & 0xFFFFu) * 4u], kWidth);
+      continue;
+    }
+    for (unsigned group = 0; group < kGroups; ++group) {
+      const unsigned address = ((first + group) * step) & 0xFFFFu;
       std::memcpy(row + group * 4, &memory_[address * 4u], 4);
     }
   }

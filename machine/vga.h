@@ -48,7 +48,18 @@ class Vga final : public IoDevice, public TimedDevice {
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
   // A word to an index port is the index and the data in one access.
-  void out16(uint16_t port, uint16_t value) override;
+  void out16(uint16_t port, uint16_t value) override {
+    // The map mask changes with nearly every span a part draws.
+    if (port == 0x3C4 && static_cast<uint8_t>(value) == 0x02) {
+      sequencer_index_ = 0x02;
+      sequencer_[2] = static_cast<uint8_t>(value >> 8);
+      map_mask_ = sequencer_[2] & 0x0F;
+      plane_bytes_ = plane_bytes_of(map_mask_);
+      return;
+    }
+    out8(port, static_cast<uint8_t>(value));
+    out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  }
   Picos next_event() const override;
   void fire(Picos now) override;
 
@@ -139,6 +150,12 @@ class Vga final : public IoDevice, public TimedDevice {
     const uint32_t data = (value * 0x01010101u & ~keep_bits) | (latches & keep_bits);
     cell = (cell & ~store_planes) | (data & store_planes);
     std::memcpy(memory + address * 4u, &cell, 4);
+  }
+  // The bytes of a plane word that a map mask enables.
+  static constexpr uint32_t plane_bytes_of(uint8_t map_mask) {
+    // Mask bit p moves to bit 8p (the four shifted copies do not overlap),
+    // then fills its byte.
+    return ((map_mask & 0x0Fu) * 0x204081u & 0x01010101u) * 0xFFu;
   }
   // Recomputes the derived write state from the registers.
   void update_write_state();

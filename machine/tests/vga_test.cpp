@@ -47,17 +47,24 @@ struct VgaTest : ::testing::Test {
 };
 
 TEST_F(VgaTest, MapMaskChoosesThePlanesOfAnUnchainedWrite) {
+  // Every mask, set by a word to the index port or by index and data bytes.
   unchain();
-  struct Case { uint8_t mask; std::array<uint8_t, 4> planes; };
   uint16_t offset = 100;
-  for (const Case c : {Case{0x0F, {7, 7, 7, 7}}, Case{0x01, {7, 0, 0, 0}}, Case{0x0A, {0, 7, 0, 7}},
-                       Case{0x0C, {0, 0, 7, 7}}, Case{0x00, {0, 0, 0, 0}}}) {
-    map_mask(c.mask);
-    vga.write8(offset, 7);
-    for (int plane = 0; plane < 4; ++plane) {
-      EXPECT_EQ(vga.plane_byte(plane, offset), c.planes[plane]) << int{c.mask} << " plane " << plane;
+  for (const bool by_word : {true, false}) {
+    for (unsigned mask = 0; mask < 16; ++mask) {
+      if (by_word) {
+        map_mask(static_cast<uint8_t>(mask));
+      } else {
+        machine.out8(0x3C4, 0x02);
+        machine.out8(0x3C5, static_cast<uint8_t>(0xF0 | mask));  // the high bits mean nothing
+      }
+      vga.write8(offset, 7);
+      for (unsigned plane = 0; plane < 4; ++plane) {
+        EXPECT_EQ(vga.plane_byte(static_cast<int>(plane), offset), (mask >> plane & 1) ? 7 : 0)
+            << "mask " << mask << " plane " << plane << (by_word ? " by word" : " by bytes");
+      }
+      ++offset;
     }
-    ++offset;
   }
 }
 
@@ -121,6 +128,31 @@ TEST_F(VgaTest, UnchainedPixelLiesInPlaneXModFourAtEightyYPlusXDivFour) {
   next_retrace();
   EXPECT_EQ(frames.shown[0][11 * 320 + 37], 200);
   EXPECT_EQ(frames.shown[0][11 * 320 + 36], 0);
+}
+
+TEST_F(VgaTest, ScanFromNearTheTopOfMemoryWrapsToItsStart) {
+  // Each plane byte holds its plane number plus 4 times its offset's low
+  // bits, so every pixel tells where the scan read it.
+  unchain();
+  for (int plane = 0; plane < 4; ++plane) {
+    map_mask(static_cast<uint8_t>(1u << plane));
+    for (uint32_t offset = 0; offset < 0x10000; ++offset) {
+      vga.write8(static_cast<uint16_t>(offset), static_cast<uint8_t>(offset * 4 + plane));
+    }
+  }
+  const uint16_t start = 0xFFF0;  // the first row wraps after 16 bytes
+  start_address(start);
+  Frames frames;
+  vga.set_monitor(&frames);
+  next_retrace();
+  ASSERT_EQ(frames.shown.size(), 1u);
+  for (const int y : {0, 1, 199}) {
+    for (const int x : {0, 63, 64, 65, 319}) {
+      const auto offset = static_cast<uint16_t>(start + y * 80 + x / 4);
+      EXPECT_EQ(frames.shown[0][y * 320 + x], static_cast<uint8_t>(offset * 4 + x % 4))
+          << x << "," << y;
+    }
+  }
 }
 
 TEST_F(VgaTest, DacTakesThreeSixBitComponentsAnEntryWithAutoIncrement) {
