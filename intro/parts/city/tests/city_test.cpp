@@ -172,6 +172,53 @@ TEST_F(CityTest, FastTicksSkipStepsAndTheCounterStopsAtTheEnd) {
   EXPECT_LT(drawn.back(), City::kPathEnd);
 }
 
+TEST(CityEnd, PageZeroEndsInViewFromEitherPage) {
+  // 50 ticks a second leave the flight with page 1 in view, so the shutter
+  // flips first; about 600 a second leave page 0 in view already. The frames
+  // before the shutter's 190 say which.
+  struct Case {
+    uint16_t divisor;
+    bool shutter_flips;
+  };
+  for (const Case c : {Case{kFiftyHertz, true}, Case{2000, false}}) {
+    pc::testing::ScriptedHost case_host;
+    pc::Machine case_machine{case_host};
+    TickHook case_gus, case_sb;
+    TickHooks case_hooks{case_machine, case_gus, case_sb};
+    City case_city{{case_machine, case_hooks}};
+    long retraces = 0;
+    struct Counter : pc::Vga::Monitor {
+      long* count;
+      void retrace(const pc::Vga&, pc::Picos) override { ++*count; }
+    } counter;
+    counter.count = &retraces;
+    case_machine.vga().set_monitor(&counter);
+    struct Timer {
+      pc::Machine* machine;
+      TickHook* hook;
+      void interrupt() {
+        hook->tick();
+        machine->out8(0x20, 0x20);
+      }
+    } timer{&case_machine, &case_gus};
+    case_machine.set_vector(0x08, pc::member_routine<&Timer::interrupt>(&timer));
+    case_machine.out8(0x43, 0x36);
+    case_machine.out8(0x40, static_cast<uint8_t>(c.divisor & 0xFF));
+    case_machine.out8(0x40, static_cast<uint8_t>(c.divisor >> 8));
+    case_city.run();
+    // The start-up flip shows page 1; each frame flips once more.
+    const long frames = retraces - 190;
+    EXPECT_EQ(frames % 2 == 0, c.shutter_flips) << c.divisor << ": " << frames << " frames";
+    const pc::Vga& vga = case_machine.vga();
+    EXPECT_EQ(vga.shown_start_address(), 0) << c.divisor;
+    for (int plane = 0; plane < 4; ++plane) {
+      for (int offset = 16000; offset < 32000; ++offset) {
+        ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(offset)), 0) << c.divisor << " page 1 at " << offset;
+      }
+    }
+  }
+}
+
 TEST_F(CityTest, WithoutTicksThePartStaysOnTheFirstStep) {
   // No player: the flight never starts and the part never ends; the host
   // ends it here after 500 retraces.
