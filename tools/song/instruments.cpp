@@ -147,7 +147,8 @@ class Oscillator {
 // periodic in `loop_bytes` from then on, which must be at least one byte
 // before the loop (one player starts its loop a byte early).
 template <typename Voice>
-SampleData looped(std::string name, int volume, int length, int settle_bytes, int loop_bytes, Voice voice) {
+SampleData looped(std::string name, int volume, int length, int settle_bytes, int loop_bytes,
+                  Voice voice) {
   if (kSilentLeadInBytes + settle_bytes >= length - loop_bytes) {
     throw std::logic_error(name + " settles inside its loop");
   }
@@ -207,7 +208,8 @@ SampleData pad() {
   Noise phases(0x5eed2);
   for (const Voice& v : {Voice{1, 1, 1.0}, Voice{3, 2, 0.7}, Voice{2, 1, 0.55}}) {
     for (long h = 1;; ++h) {
-      const double pitch = static_cast<double>(v.numerator * h) / static_cast<double>(v.denominator);
+      const double pitch =
+          static_cast<double>(v.numerator * h) / static_cast<double>(v.denominator);
       if (pitch > 10.0) break;
       const long centre = kRootCycles * v.numerator * h / v.denominator;
       const double gain = v.gain / static_cast<double>(h);
@@ -225,7 +227,8 @@ SampleData pad() {
     const double cutoff = settle(t, kSettle, 2.5, 5.0, 2);
     double sum = 0;
     for (const Partial& p : partials) {
-      sum += p.gain * lowpass_gain(p.pitch, cutoff, 0.8) * sine(loop_phase(p.cycles, t, kLoopBytes) + p.phase);
+      sum += p.gain * lowpass_gain(p.pitch, cutoff, 0.8) *
+             sine(loop_phase(p.cycles, t, kLoopBytes) + p.phase);
     }
     return sum * rise(t, kSettle);
   });
@@ -274,7 +277,8 @@ SampleData kick() {
   Noise click(0x6b1c);
   return one_shot("kick", 56, kKickBytes, rate_hz, [=](int t, double s) mutable {
     const double frequency = 47 + 115 * exponential(-s / 0.028) + 260 * exponential(-s / 0.0035);
-    const double x = body.advance(frequency, rate_hz) + 0.3 * click.next() * exponential(-s / 0.0012);
+    const double x =
+        body.advance(frequency, rate_hz) + 0.3 * click.next() * exponential(-s / 0.0012);
     return hyperbolic_tangent(1.8 * x * rise(t, 6) * exponential(-s / 0.16));
   });
 }
@@ -288,8 +292,9 @@ SampleData snare() {
   HighPass noise_high(900, rate_hz);
   LowPass noise_low(7000, rate_hz);
   return one_shot("snare", 48, kSnareBytes, rate_hz, [=](int t, double s) mutable {
-    const double tone = 0.75 * head.advance(185 + 70 * exponential(-s / 0.008), rate_hz) * exponential(-s / 0.045) +
-                        0.35 * overtone.advance(330, rate_hz) * exponential(-s / 0.025);
+    const double tone =
+        0.75 * head.advance(185 + 70 * exponential(-s / 0.008), rate_hz) * exponential(-s / 0.045) +
+        0.35 * overtone.advance(330, rate_hz) * exponential(-s / 0.025);
     const double rattle = 1.1 * noise_low(noise_high(noise.next())) * exponential(-s / 0.08);
     return hyperbolic_tangent(1.4 * (tone + rattle) * rise(t, 4));
   });
@@ -306,7 +311,8 @@ SampleData hat() {
   HighPass second(7000, rate_hz);
   return one_shot("hat", 32, kHatBytes, rate_hz, [=](int t, double s) mutable {
     double squares = 0;
-    for (size_t i = 0; i < metal.size(); ++i) squares += metal[i].advance_square(kMetalHz[i], rate_hz);
+    for (size_t i = 0; i < metal.size(); ++i)
+      squares += metal[i].advance_square(kMetalHz[i], rate_hz);
     const double x = 0.55 * squares / 6 + 0.8 * noise.next();
     return second(first(x)) * rise(t, 2) * exponential(-s / 0.032);
   });

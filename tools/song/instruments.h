@@ -20,7 +20,15 @@ struct SampleData {
 };
 
 // Sample numbers the score uses.
-enum Instrument : int { kBass = 1, kPad = 2, kLead = 3, kSnare = 4, kBell = 5, kKick = 6, kHat = 7 };
+enum Instrument : int {
+  kBass = 1,
+  kPad = 2,
+  kLead = 3,
+  kSnare = 4,
+  kBell = 5,
+  kKick = 6,
+  kHat = 7
+};
 inline constexpr int kInstrumentCount = 7;
 
 // Pitched instruments are recorded at the rate of note 13 (period 428,

@@ -26,7 +26,8 @@ constexpr double kPreviewSeconds = 165;
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -36,7 +37,8 @@ void print_samples(const std::vector<song::SampleData>& samples, size_t module_b
   for (size_t i = 0; i < samples.size(); ++i) {
     const song::SampleData& s = samples[i];
     total += s.bytes.size();
-    std::printf("sample %zu %-6s %5zu bytes  volume %2d", i + 1, s.name.c_str(), s.bytes.size(), s.default_volume);
+    std::printf("sample %zu %-6s %5zu bytes  volume %2d", i + 1, s.name.c_str(), s.bytes.size(),
+                s.default_volume);
     if (s.loop_start) {
       // The step from the last byte back into the loop, beside the largest
       // step inside it: a seam no larger than that does not click.

@@ -21,7 +21,8 @@ void check_limits(const Score& score, const std::vector<SampleData>& samples) {
     throw std::runtime_error("a song has 1 to 128 order entries");
   }
   for (uint8_t entry : score.order) {
-    if (entry >= score.patterns.size()) throw std::runtime_error("the order plays a pattern the song lacks");
+    if (entry >= score.patterns.size())
+      throw std::runtime_error("the order plays a pattern the song lacks");
   }
   for (const SampleData& sample : samples) {
     const int length = static_cast<int>(sample.bytes.size());
@@ -43,7 +44,8 @@ void check_limits(const Score& score, const std::vector<SampleData>& samples) {
     for (const Cell& cell : score.patterns[number]) {
       if (cell.note > kMaxNote) throw std::runtime_error("a note above 36");
       if (cell.note != 0 && (cell.sample == 0 || cell.sample > samples.size())) {
-        throw std::runtime_error("pattern " + std::to_string(number) + " plays a note without one of the " +
+        throw std::runtime_error("pattern " + std::to_string(number) +
+                                 " plays a note without one of the " +
                                  std::to_string(samples.size()) + " samples");
       }
     }
@@ -59,7 +61,8 @@ std::vector<uint8_t> build_module(const Score& score, const std::vector<SampleDa
   for (const SampleData& sample : samples) {
     end += (sample.bytes.size() + kSampleAlignment - 1) / kSampleAlignment * kSampleAlignment;
   }
-  if (end / kSampleAlignment > 0xFFFF) throw std::runtime_error("sample data beyond the first megabyte");
+  if (end / kSampleAlignment > 0xFFFF)
+    throw std::runtime_error("sample data beyond the first megabyte");
   std::vector<uint8_t> image(end, 0);
 
   size_t offset = data_start;
@@ -75,9 +78,11 @@ std::vector<uint8_t> build_module(const Score& score, const std::vector<SampleDa
     put_word(image, entry, static_cast<unsigned>(offset / kSampleAlignment));
     put_word(image, entry + 2, last);
     image[entry + 4] = static_cast<uint8_t>(sample.default_volume);
-    put_word(image, entry + 6, sample.loop_start ? last - static_cast<unsigned>(*sample.loop_start) : last);
+    put_word(image, entry + 6,
+             sample.loop_start ? last - static_cast<unsigned>(*sample.loop_start) : last);
     put_word(image, entry + 8, sample.loop_start ? 1 : 0);
-    std::copy(sample.bytes.rbegin(), sample.bytes.rend(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(sample.bytes.rbegin(), sample.bytes.rend(),
+              image.begin() + static_cast<std::ptrdiff_t>(offset));
     offset += (sample.bytes.size() + kSampleAlignment - 1) / kSampleAlignment * kSampleAlignment;
   }
 

@@ -8,7 +8,9 @@
 namespace song {
 namespace {
 
-int word_at(std::span<const uint8_t> module, size_t offset) { return module[offset] | module[offset + 1] << 8; }
+int word_at(std::span<const uint8_t> module, size_t offset) {
+  return module[offset] | module[offset + 1] << 8;
+}
 
 struct Entry {
   size_t data_offset = 0;
@@ -40,8 +42,11 @@ class Voice {
     if (!active_) return 0;
     const int index = static_cast<int>(position_);
     const double fraction = position_ - index;
-    const int following = index < entry_.last_index ? index + 1 : entry_.looped ? loop_start() : index;
-    const double value = byte_at(module, index) * (1 - fraction) + byte_at(module, following) * fraction;
+    const int following = index < entry_.last_index ? index + 1
+                          : entry_.looped           ? loop_start()
+                                                    : index;
+    const double value =
+        byte_at(module, index) * (1 - fraction) + byte_at(module, following) * fraction;
     position_ += step_;
     if (position_ > entry_.last_index + 1) {
       if (entry_.looped) {
@@ -75,7 +80,9 @@ void Levels::add(double value) {
   ++count;
 }
 
-double Levels::rms() const { return count == 0 ? 0 : std::sqrt(sum_of_squares / static_cast<double>(count)); }
+double Levels::rms() const {
+  return count == 0 ? 0 : std::sqrt(sum_of_squares / static_cast<double>(count));
+}
 
 Preview render_preview(std::span<const uint8_t> module, double seconds) {
   if (module.size() < kPatternsOffset) throw std::runtime_error("not a song module");
@@ -118,7 +125,8 @@ Preview render_preview(std::span<const uint8_t> module, double seconds) {
       countdown = speed;
     }
     ++tick;
-    const auto tick_end = std::min(total, static_cast<size_t>(tick * kPreviewRateHz / kTicksPerSecond));
+    const auto tick_end =
+        std::min(total, static_cast<size_t>(tick * kPreviewRateHz / kTicksPerSecond));
     while (preview.mix.size() < tick_end) {
       float sum = 0;
       for (int channel = 0; channel < kChannels; ++channel) {
@@ -133,7 +141,8 @@ Preview render_preview(std::span<const uint8_t> module, double seconds) {
   return preview;
 }
 
-std::vector<float> render_note(std::span<const uint8_t> module, int sample_number, int period, double seconds) {
+std::vector<float> render_note(std::span<const uint8_t> module, int sample_number, int period,
+                               double seconds) {
   Voice voice;
   voice.start(entry_at(module, sample_number), period, kMaxVolume);
   std::vector<float> out(static_cast<size_t>(seconds * kPreviewRateHz));

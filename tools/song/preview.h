@@ -37,7 +37,8 @@ Preview render_preview(std::span<const uint8_t> module, double seconds);
 
 // One sample of a module played once from its first byte at `period`,
 // full volume, for `seconds`.
-std::vector<float> render_note(std::span<const uint8_t> module, int sample_number, int period, double seconds);
+std::vector<float> render_note(std::span<const uint8_t> module, int sample_number, int period,
+                               double seconds);
 
 // 16-bit mono PCM at the preview rate. Throws std::runtime_error on failure.
 void write_wav(const std::string& path, std::span<const float> samples);

@@ -10,7 +10,8 @@ namespace {
 
 class ScoreReader {
  public:
-  ScoreReader(std::string_view text, const std::string& source_name) : text_(text), source_(source_name) {}
+  ScoreReader(std::string_view text, const std::string& source_name)
+      : text_(text), source_(source_name) {}
 
   Score read() {
     std::map<int, Pattern> patterns;
@@ -18,7 +19,8 @@ class ScoreReader {
     int rows_read = 0;
     auto finish_pattern = [&] {
       if (current >= 0 && rows_read != kRowsPerPattern) {
-        fail("pattern " + std::to_string(current) + " has " + std::to_string(rows_read) + " rows, not 64");
+        fail("pattern " + std::to_string(current) + " has " + std::to_string(rows_read) +
+             " rows, not 64");
       }
     };
     Score score;
@@ -29,7 +31,8 @@ class ScoreReader {
       if (first == "order") {
         int pattern = 0;
         while (words >> pattern) {
-          if (pattern < 0 || pattern >= kMaxPatterns) fail("pattern number out of range in the order");
+          if (pattern < 0 || pattern >= kMaxPatterns)
+            fail("pattern number out of range in the order");
           score.order.push_back(static_cast<uint8_t>(pattern));
         }
         if (!words.eof()) fail("the order lists pattern numbers only");
@@ -44,7 +47,8 @@ class ScoreReader {
         rows_read = 0;
       } else {
         if (current < 0) fail("a row before the first pattern");
-        if (rows_read == kRowsPerPattern) fail("more than 64 rows in pattern " + std::to_string(current));
+        if (rows_read == kRowsPerPattern)
+          fail("more than 64 rows in pattern " + std::to_string(current));
         read_row(rows_read, patterns[current]);
         ++rows_read;
       }
@@ -53,11 +57,13 @@ class ScoreReader {
     if (score.order.empty()) fail("no order");
     if (score.order.size() > kOrderEntries) fail("more than 128 order entries");
     for (int number = 0; number < static_cast<int>(patterns.size()); ++number) {
-      if (!patterns.contains(number)) fail("patterns must be numbered 0 to " + std::to_string(patterns.size() - 1));
+      if (!patterns.contains(number))
+        fail("patterns must be numbered 0 to " + std::to_string(patterns.size() - 1));
       score.patterns.push_back(patterns[number]);
     }
     for (uint8_t entry : score.order) {
-      if (entry >= score.patterns.size()) fail("the order plays pattern " + std::to_string(entry) + ", not given");
+      if (entry >= score.patterns.size())
+        fail("the order plays pattern " + std::to_string(entry) + ", not given");
     }
     return score;
   }
@@ -66,7 +72,8 @@ class ScoreReader {
   bool next_line() {
     if (position_ >= text_.size()) return false;
     const size_t end = text_.find('\n', position_);
-    line_ = std::string(text_.substr(position_, end == std::string_view::npos ? end : end - position_));
+    line_ =
+        std::string(text_.substr(position_, end == std::string_view::npos ? end : end - position_));
     position_ = end == std::string_view::npos ? text_.size() : end + 1;
     ++line_number_;
     // A comment starts at a '#' that begins a word (F#3 is a note).
@@ -103,12 +110,14 @@ class ScoreReader {
   Cell read_cell(const std::string& text) {
     std::istringstream words(text);
     std::string note, sample, effect, extra;
-    if (!(words >> note >> sample >> effect) || (words >> extra)) fail("a cell is note, sample and effect");
+    if (!(words >> note >> sample >> effect) || (words >> extra))
+      fail("a cell is note, sample and effect");
     Cell cell;
     cell.note = read_note(note);
     if (sample != "..") {
       const int number = read_number(sample, 10);
-      if (sample.size() != 2 || number < 1 || number > kSampleSlots) fail("bad sample number '" + sample + "'");
+      if (sample.size() != 2 || number < 1 || number > kSampleSlots)
+        fail("bad sample number '" + sample + "'");
       cell.sample = static_cast<uint8_t>(number);
     }
     if (effect != "...") {
@@ -138,7 +147,8 @@ class ScoreReader {
     int value = 0;
     for (char c : digits) {
       const size_t digit = kDigits.find(c);
-      if (digit == std::string::npos || static_cast<int>(digit) >= base) fail("bad number '" + digits + "'");
+      if (digit == std::string::npos || static_cast<int>(digit) >= base)
+        fail("bad number '" + digits + "'");
       value = value * base + static_cast<int>(digit);
     }
     if (digits.empty()) fail("missing number");
