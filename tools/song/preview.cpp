@@ -3,54 +3,58 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+
+#include "intro/music/sequencer.h"
+#include "intro/music/song_source.h"
 
 namespace song {
 namespace {
 
-int word_at(std::span<const uint8_t> module, size_t offset) {
-  return module[offset] | module[offset + 1] << 8;
+namespace sm = intro::song_module;
+
+sm::SampleEntry sample_entry(std::span<const uint8_t> module, int sample_number) {
+  return sm::parse_sample_entry(
+      &module[static_cast<size_t>(sample_number - 1) * sm::kSampleEntryBytes]);
 }
 
-struct Entry {
-  size_t data_offset = 0;
-  int last_index = 0;
-  int volume = 0;
-  int loop_restart = 0;
-  bool looped = false;
-};
-
-Entry entry_at(std::span<const uint8_t> module, int sample_number) {
-  const size_t at = static_cast<size_t>(sample_number - 1) * kSampleEntryBytes;
-  return Entry{static_cast<size_t>(word_at(module, at)) * kSampleAlignment, word_at(module, at + 2),
-               module[at + 4], word_at(module, at + 6), word_at(module, at + 8) != 0};
-}
-
+// One channel: a sample played in playing order from its first byte, with
+// the loop of its entry, linearly interpolated at the preview rate.
 class Voice {
  public:
-  void start(const Entry& entry, int period, int volume) {
-    entry_ = entry;
+  void start(std::span<const uint8_t> module, const sm::SampleEntry& entry, uint16_t period,
+             uint8_t volume) {
+    module_ = module;
+    data_offset_ = size_t{entry.data_position} * kSampleAlignment;
+    last_index_ = entry.last_index;
+    // Bound: a restart index beyond the sample loops the whole sample.
+    loop_start_.reset();
+    if (entry.looped()) loop_start_ = last_index_ - std::min<int>(entry.loop_restart, last_index_);
     position_ = 0;
-    step_ = playback_rate_hz(period) / kPreviewRateHz;
-    volume_ = volume;
+    set_period(period);
+    set_volume(volume);
     active_ = true;
   }
-  void set_volume(int volume) { volume_ = volume; }
+  void stop() { active_ = false; }
+  // Bound: period 0 (a note above 36) holds the voice silent.
+  void set_period(uint16_t period) {
+    step_ = period == 0 ? 0 : playback_rate_hz(period) / kPreviewRateHz;
+  }
+  void set_volume(uint8_t volume) { volume_ = std::min<int>(volume, kMaxVolume); }
 
-  // Next output value, full scale 1, with linear interpolation.
-  float next(std::span<const uint8_t> module) {
-    if (!active_) return 0;
+  // Next output value at the voice's volume, full scale 1.
+  float next() {
+    if (!active_ || step_ == 0) return 0;
     const int index = static_cast<int>(position_);
     const double fraction = position_ - index;
-    const int following = index < entry_.last_index ? index + 1
-                          : entry_.looped           ? loop_start()
-                                                    : index;
-    const double value =
-        byte_at(module, index) * (1 - fraction) + byte_at(module, following) * fraction;
+    const int following = index < last_index_ ? index + 1 : loop_start_.value_or(index);
+    const double value = level_at(index) * (1 - fraction) + level_at(following) * fraction;
     position_ += step_;
-    if (position_ > entry_.last_index + 1) {
-      if (entry_.looped) {
-        position_ -= entry_.loop_restart + 1;
+    if (position_ >= last_index_ + 1) {
+      if (loop_start_) {
+        position_ =
+            *loop_start_ + std::fmod(position_ - *loop_start_, last_index_ + 1 - *loop_start_);
       } else {
         active_ = false;
       }
@@ -59,18 +63,61 @@ class Voice {
   }
 
  private:
-  int loop_start() const { return entry_.last_index - entry_.loop_restart; }
-  double byte_at(std::span<const uint8_t> module, int playing_index) const {
-    const size_t at = entry_.data_offset + static_cast<size_t>(entry_.last_index - playing_index);
-    return at < module.size() ? (module[at] - 128) / 128.0 : 0.0;
+  // -1 to 1; bytes beyond the module read as the zero level.
+  double level_at(int playing_index) const {
+    const size_t at = data_offset_ + static_cast<size_t>(last_index_ - playing_index);
+    return at < module_.size() ? (module_[at] - 128) / 128.0 : 0.0;
   }
 
-  Entry entry_;
+  std::span<const uint8_t> module_;
+  size_t data_offset_ = 0;
+  int last_index_ = 0;
+  std::optional<int> loop_start_;
   double position_ = 0;
   double step_ = 0;
   int volume_ = 0;
   bool active_ = false;
 };
+
+// The sequencer's output: four voices, and a record of the notes started.
+class PreviewMixer final : public intro::VoiceOutput {
+ public:
+  PreviewMixer(std::span<const uint8_t> module, std::vector<NoteStart>& notes)
+      : module_(module), notes_(notes) {}
+
+  void start_note(int channel, uint8_t sample, uint8_t /*note*/, uint16_t period,
+                  uint8_t volume) override {
+    notes_.push_back(NoteStart{samples_mixed_, channel, sample, period, volume});
+    // Bound: a note without a sample of the table silences its channel.
+    if (sample < 1 || sample > kSampleSlots) {
+      voices_[channel].stop();
+      return;
+    }
+    voices_[channel].start(module_, sample_entry(module_, sample), period, volume);
+  }
+  void set_period(int channel, uint16_t period) override { voices_[channel].set_period(period); }
+  void set_volume(int channel, uint8_t volume) override { voices_[channel].set_volume(volume); }
+
+  // The next output value of each channel at its own volume, full scale 1.
+  std::array<float, kChannels> next() {
+    std::array<float, kChannels> values{};
+    for (int channel = 0; channel < kChannels; ++channel) values[channel] = voices_[channel].next();
+    ++samples_mixed_;
+    return values;
+  }
+
+ private:
+  std::span<const uint8_t> module_;
+  std::vector<NoteStart>& notes_;
+  std::array<Voice, kChannels> voices_{};
+  size_t samples_mixed_ = 0;
+};
+
+// The voices read the sample table; everything else the sequencer reads is
+// bounded by the song source.
+void check_sample_table(std::span<const uint8_t> module) {
+  if (module.size() < sm::kSampleTableBytes) throw std::runtime_error("not a song module");
+}
 
 }  // namespace
 
@@ -85,54 +132,27 @@ double Levels::rms() const {
 }
 
 Preview render_preview(std::span<const uint8_t> module, double seconds) {
-  if (module.size() < kPatternsOffset) throw std::runtime_error("not a song module");
-  const int song_length = module[kSongLengthOffset];
-  const size_t patterns = module[kHighestPatternOffset] + 1u;
-  if (song_length == 0 || module.size() < kPatternsOffset + patterns * kPatternBytes) {
-    throw std::runtime_error("not a song module");
-  }
+  check_sample_table(module);
   const auto total = static_cast<size_t>(seconds * kPreviewRateHz);
   Preview preview;
   preview.mix.reserve(total);
-  std::array<Voice, kChannels> voices{};
-  int speed = 6;
-  int countdown = 1;
-  int position = 0;
-  int row = 0;
-  long tick = 0;
-  while (preview.mix.size() < total) {
-    if (--countdown == 0) {
-      if (row == 0) preview.positions.emplace_back();
-      const size_t pattern = std::min<size_t>(module[kOrderOffset + position], patterns - 1);
-      for (int channel = 0; channel < kChannels; ++channel) {
-        const size_t at = kPatternsOffset + pattern * kPatternBytes +
-                          static_cast<size_t>((row * kChannels + channel) * kCellBytes);
-        const int note = module[at];
-        const int sample = module[at + 1];
-        const int command = module[at + 2];
-        const int parameter = module[at + 3];
-        if (note >= 1 && note <= kMaxNote && sample >= 1 && sample <= kSampleSlots) {
-          const Entry entry = entry_at(module, sample);
-          voices[channel].start(entry, period_for_note(note), std::min(entry.volume, kMaxVolume));
-        }
-        if (command == 0xC) voices[channel].set_volume(std::min(parameter, kMaxVolume));
-        if (command == 0xF && parameter > 0 && parameter < 0x20) speed = parameter;
-      }
-      if (++row == kRowsPerPattern) {
-        row = 0;
-        if (++position == song_length) position = 0;
-      }
-      countdown = speed;
-    }
-    ++tick;
+  PreviewMixer mixer(module, preview.notes);
+  const intro::ModuleImageSong song(module);
+  intro::Sequencer sequencer(intro::kGusSequencerPolicy, song, mixer);
+  sequencer.start();
+  for (long tick = 1; preview.mix.size() < total; ++tick) {
+    // The tick that plays row 0 begins the next song position (the first
+    // tick after start() plays it).
+    if (sequencer.tick_countdown() == 1 && sequencer.row() == 0) preview.positions.emplace_back();
+    sequencer.tick();
     const auto tick_end =
         std::min(total, static_cast<size_t>(tick * kPreviewRateHz / kTicksPerSecond));
     while (preview.mix.size() < tick_end) {
+      const std::array<float, kChannels> values = mixer.next();
       float sum = 0;
       for (int channel = 0; channel < kChannels; ++channel) {
-        const float value = voices[channel].next(module);
-        preview.channels[channel].add(value);
-        sum += value;
+        preview.channels[channel].add(values[channel]);
+        sum += values[channel];
       }
       preview.mix.push_back(sum / kChannels);
       preview.positions.back().add(preview.mix.back());
@@ -143,10 +163,16 @@ Preview render_preview(std::span<const uint8_t> module, double seconds) {
 
 std::vector<float> render_note(std::span<const uint8_t> module, int sample_number, int period,
                                double seconds) {
+  check_sample_table(module);
+  if (sample_number < 1 || sample_number > kSampleSlots) {
+    throw std::out_of_range("a sample number is 1 to 31");
+  }
+  if (period < 0 || period > 0xFFFF) throw std::out_of_range("a period is 0 to 65535");
   Voice voice;
-  voice.start(entry_at(module, sample_number), period, kMaxVolume);
+  voice.start(module, sample_entry(module, sample_number), static_cast<uint16_t>(period),
+              kMaxVolume);
   std::vector<float> out(static_cast<size_t>(seconds * kPreviewRateHz));
-  for (float& value : out) value = voice.next(module);
+  for (float& value : out) value = voice.next();
   return out;
 }
 

@@ -1,6 +1,6 @@
-// Authoring aid: plays a song module image through a plain floating-point
-// mixer (notes, sample loops, set volume and speed; other effects are
-// ignored), so levels and loops can be judged without a card.
+// Authoring aid: plays a song module image with the players' own sequencer
+// (the Gravis UltraSound player's policy, 50 ticks a second) into a plain
+// floating-point mixer, so levels and loops can be judged without a card.
 #pragma once
 
 #include <array>
@@ -24,6 +24,17 @@ struct Levels {
   double rms() const;
 };
 
+// A note as the sequencer started it.
+struct NoteStart {
+  // Index in the mix of the first output sample the note sounds in.
+  size_t at_sample = 0;
+  int channel = 0;
+  int sample = 0;
+  int period = 0;
+  int volume = 0;
+  friend bool operator==(const NoteStart&, const NoteStart&) = default;
+};
+
 struct Preview {
   // The output: the four channels averaged, as the Sound Blaster mixer does.
   std::vector<float> mix;
@@ -31,8 +42,11 @@ struct Preview {
   std::array<Levels, kChannels> channels;
   // The mix over each song position played, in order.
   std::vector<Levels> positions;
+  // Every note the sequencer started, in playing order.
+  std::vector<NoteStart> notes;
 };
 
+// Throws std::runtime_error if `module` is too short to hold a sample table.
 Preview render_preview(std::span<const uint8_t> module, double seconds);
 
 // One sample of a module played once from its first byte at `period`,
