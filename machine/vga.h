@@ -80,15 +80,20 @@ class Vga final : public IoDevice, public TimedDevice {
   // A string store (REP STOSW): `words` 16-bit stores of `value` from
   // `offset` upward, the offset wrapping at 64 KB.
   void fill16(uint16_t offset, uint32_t words, uint16_t value) {
-    for (uint32_t i = 0; i < 2 * words; i += 1024) dirty_blocks_ |= uint64_t{1} << (((offset + i) & 0xFFFFu) >> 10);
-    dirty_blocks_ |= uint64_t{1} << (((offset + 2 * words - 1) & 0xFFFFu) >> 10);
+    if (words == 0) return;
+    const uint32_t end = offset + 2 * words;  // one past the last byte, unwrapped
     if (!chain4_ && latch_keep_bits_ == 0 && static_cast<uint8_t>(value) == value >> 8 &&
-        offset + 2 * words <= 0x10000u) {
+        end <= 0x10000u) {
       // The common case, a run of one colour through the map mask: no latch
       // bits, no wrap, the same data for every byte.
+      mark_dirty(offset, end - 1);
       const uint32_t planes = plane_bytes_;
       const uint32_t data = static_cast<uint8_t>(value) * 0x01010101u & planes;
       uint8_t* cells = memory_.data() + offset * 4u;
+      if (planes == 0xFFFFFFFFu) {
+        for (uint32_t i = 0; i < 2 * words; ++i) std::memcpy(cells + 4 * i, &data, 4);
+        return;
+      }
       for (uint32_t i = 0; i < 2 * words; ++i, cells += 4) {
         uint32_t cell;
         std::memcpy(&cell, cells, 4);
@@ -99,8 +104,8 @@ class Vga final : public IoDevice, public TimedDevice {
     }
     for (uint32_t i = 0; i < words; ++i) {
       const uint16_t at = static_cast<uint16_t>(offset + 2 * i);
-      store(at, static_cast<uint8_t>(value));
-      store(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
+      write8(at, static_cast<uint8_t>(value));
+      write8(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
     }
   }
   uint8_t read8(uint16_t offset) {
@@ -132,6 +137,13 @@ class Vga final : public IoDevice, public TimedDevice {
 
  private:
   bool chain4() const { return chain4_; }
+  // Marks the 1 KB blocks of offsets first to last (no wrap) as written.
+  void mark_dirty(uint32_t first, uint32_t last) {
+    const uint32_t first_block = first >> 10;
+    const uint32_t last_block = last >> 10;
+    const uint64_t up_to_last = last_block == 63 ? ~uint64_t{0} : (uint64_t{1} << (last_block + 1)) - 1;
+    dirty_blocks_ |= up_to_last & ~((uint64_t{1} << first_block) - 1);
+  }
   // One byte stored through the write logic (map mask, bit mask, chain-4).
   // Byte stores may alias every member, so the state is read into locals
   // first; the four planes of an offset are one 32-bit word.
