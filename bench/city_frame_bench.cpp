@@ -26,7 +26,8 @@ void BM_CityFrame(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    renderer.draw_frame({path.translation_x[step], path.translation_z[step], path.heading[step], path.tilt[step]});
+    renderer.draw_frame(
+        {path.translation_x[step], path.translation_z[step], path.heading[step], path.tilt[step]});
     pages.flip();
     const auto end = std::chrono::steady_clock::now();
     frame_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());

@@ -79,12 +79,17 @@ void headless_show(benchmark::State& state, const char* answers) {
     }
   }
   std::filesystem::remove_all(directory);
-  state.counters["virtual_s_per_wall_s"] = benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
-  state.counters["virtual_s"] = benchmark::Counter(virtual_seconds, benchmark::Counter::kAvgIterations);
-  state.counters["frames_hashed"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["virtual_s_per_wall_s"] =
+      benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
+  state.counters["virtual_s"] =
+      benchmark::Counter(virtual_seconds, benchmark::Counter::kAvgIterations);
+  state.counters["frames_hashed"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(headless_show, gus_240h, "14")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(headless_show, sound_blaster_irq5_dma1, "212")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(headless_show, sound_blaster_irq5_dma1, "212")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

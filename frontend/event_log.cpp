@@ -47,7 +47,8 @@ void EventLog::write(pc::Picos time, std::string_view event, std::initializer_li
   if (out_ == nullptr || failed_) return;
   const pc::Picos micros = time / pc::kPicosPerMicrosecond;
   char stamp[48];
-  std::snprintf(stamp, sizeof stamp, "{\"t\":%" PRId64 ".%06" PRId64 ",\"event\":", micros / 1'000'000,
+  std::snprintf(stamp, sizeof stamp,
+                "{\"t\":%" PRId64 ".%06" PRId64 ",\"event\":", micros / 1'000'000,
                 micros % 1'000'000);
   std::string line = stamp;
   append_json_string(line, event);

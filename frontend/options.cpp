@@ -1,7 +1,6 @@
 #include "frontend/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <ostream>
 #include <string>
 

@@ -21,7 +21,8 @@ extern "C" void on_png_warning(png_structp, png_const_charp) {}
 // libpng reports errors by longjmp to here; nothing with a destructor lives
 // in this frame.
 bool encode(std::FILE* out, const Frame& frame, std::string& error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   if (png == nullptr) {
     error = "out of memory";
     return false;
@@ -39,7 +40,8 @@ bool encode(std::FILE* out, const Frame& frame, std::string& error) {
   }
   std::array<png_color, 256> palette{};
   for (size_t index = 0; index < palette.size(); ++index) {
-    palette[index] = {frame.palette[index].red, frame.palette[index].green, frame.palette[index].blue};
+    palette[index] = {frame.palette[index].red, frame.palette[index].green,
+                      frame.palette[index].blue};
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);

@@ -11,9 +11,11 @@ constexpr uint16_t kClockTicksOffset = 0x006C;
 // Set-1 make codes 00h to 39h and the characters of their keys, unshifted and
 // with shift, on a US keyboard.
 constexpr char kUnshifted[] =
-    "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    "\0\x1b"
+    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
 constexpr char kShifted[] =
-    "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    "\0\x1b"
+    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
 constexpr int kMappedScanCodes = sizeof(kUnshifted) - 1;
 static_assert(sizeof(kUnshifted) == sizeof(kShifted));
 constexpr uint8_t kLeftShift = 0x2A;

@@ -74,7 +74,8 @@ std::optional<uint8_t> Dma::take_byte(int channel) {
   if (c.masked) return std::nullopt;
   // The address counts inside its 64 KB page; it never carries into the page.
   const uint8_t byte = *memory_.physical(static_cast<uint32_t>(c.page) << 16 | c.current_address);
-  c.current_address = static_cast<uint16_t>(c.mode & 0x20 ? c.current_address - 1 : c.current_address + 1);
+  c.current_address =
+      static_cast<uint16_t>(c.mode & 0x20 ? c.current_address - 1 : c.current_address + 1);
   if (c.current_count-- == 0) {
     c.terminal_count = true;
     if (c.mode & 0x10) {

@@ -1,19 +1,19 @@
 #include "machine/dos.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "machine/machine.h"
 
 namespace pc {
 
 namespace {
-constexpr uint16_t kFirstHandle = 5;   // 0 to 4 are the standard devices
-constexpr uint16_t kLastHandle = 19;   // FILES=20
+constexpr uint16_t kFirstHandle = 5;  // 0 to 4 are the standard devices
+constexpr uint16_t kLastHandle = 19;  // FILES=20
 }  // namespace
 
 uint16_t dos_error_from_errno(int error_number, bool creating) {
@@ -37,8 +37,8 @@ uint16_t dos_error_from_errno(int error_number, bool creating) {
 Dos::Dos(Machine& machine, const MachineConfig& config)
     : machine_(machine), directory_(config.dos_directory), psp_segment_(config.psp_segment) {
   // At load the program owns every paragraph from its PSP to the top.
-  blocks_.push_back(Block{psp_segment_,
-                          static_cast<uint32_t>(config.memory_top_segment - psp_segment_), true});
+  blocks_.push_back(
+      Block{psp_segment_, static_cast<uint32_t>(config.memory_top_segment - psp_segment_), true});
 }
 
 Dos::~Dos() {
@@ -47,7 +47,8 @@ Dos::~Dos() {
 
 void Dos::print_string(const char* text) {
   const char* end = std::strchr(text, '$');
-  machine_.host().console_write(std::string_view(text, end != nullptr ? end - text : std::strlen(text)));
+  machine_.host().console_write(
+      std::string_view(text, end != nullptr ? end - text : std::strlen(text)));
 }
 
 Routine Dos::get_vector(uint8_t number) const { return machine_.vector(number); }
@@ -78,8 +79,10 @@ DosResult Dos::open_read(std::string_view name) {
     const int error_number = errno;
     // A name whose directory is missing is "path not found".
     std::error_code ignored;
-    const bool directory_exists = std::filesystem::is_directory(path.parent_path().empty() ? "." : path.parent_path(), ignored);
-    return {0, directory_exists ? dos_error_from_errno(error_number, false) : uint16_t{kDosPathNotFound}};
+    const bool directory_exists = std::filesystem::is_directory(
+        path.parent_path().empty() ? "." : path.parent_path(), ignored);
+    return {0, directory_exists ? dos_error_from_errno(error_number, false)
+                                : uint16_t{kDosPathNotFound}};
   }
   files_[handle] = descriptor;
   return {handle, kDosOk};
@@ -131,7 +134,9 @@ DosResult Dos::remove(std::string_view name) {
 DosResult Dos::seek(uint16_t handle, int32_t offset, SeekOrigin origin) {
   const auto file = files_.find(handle);
   if (file == files_.end()) return {0, kDosInvalidHandle};
-  const int whence = origin == SeekOrigin::kStart ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR : SEEK_END;
+  const int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+                     : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                      : SEEK_END;
   const off_t position = ::lseek(file->second, offset, whence);
   if (position < 0) return {0, dos_error_from_errno(errno, false)};
   return {static_cast<uint32_t>(position), kDosOk};
@@ -219,7 +224,8 @@ DosResult Dos::resize(uint16_t segment, uint16_t paragraphs) {
   block = find_block(segment);
   block->paragraphs = paragraphs;
   if (spare > 0) {
-    blocks_.insert(block + 1, Block{static_cast<uint16_t>(segment + paragraphs + 1), spare - 1, false});
+    blocks_.insert(block + 1,
+                   Block{static_cast<uint16_t>(segment + paragraphs + 1), spare - 1, false});
   }
   return {0, kDosOk};
 }

@@ -21,11 +21,15 @@ class Memory {
     return static_cast<uint32_t>(segment) * 16u + offset;
   }
   uint8_t* at(uint16_t segment, uint16_t offset = 0) { return &bytes_[linear(segment, offset)]; }
-  const uint8_t* at(uint16_t segment, uint16_t offset = 0) const { return &bytes_[linear(segment, offset)]; }
+  const uint8_t* at(uint16_t segment, uint16_t offset = 0) const {
+    return &bytes_[linear(segment, offset)];
+  }
   uint8_t* physical(uint32_t address) { return &bytes_[address % kSize]; }
 
   uint8_t read8(uint16_t segment, uint16_t offset) const { return bytes_[linear(segment, offset)]; }
-  void write8(uint16_t segment, uint16_t offset, uint8_t value) { bytes_[linear(segment, offset)] = value; }
+  void write8(uint16_t segment, uint16_t offset, uint8_t value) {
+    bytes_[linear(segment, offset)] = value;
+  }
   uint16_t read16(uint16_t segment, uint16_t offset) const {
     return static_cast<uint16_t>(read8(segment, offset) |
                                  read8(segment, static_cast<uint16_t>(offset + 1)) << 8);

@@ -32,9 +32,7 @@ void Pit::restart(uint32_t divisor) {
   next_index_ = 1;
 }
 
-Picos Pit::next_event() const {
-  return epoch_ + periods_to_picos(next_index_, divisor_, kInputHz);
-}
+Picos Pit::next_event() const { return epoch_ + periods_to_picos(next_index_, divisor_, kInputHz); }
 
 void Pit::fire(Picos now) {
   (void)now;

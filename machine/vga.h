@@ -141,7 +141,8 @@ class Vga final : public IoDevice, public TimedDevice {
   void mark_dirty(uint32_t first, uint32_t last) {
     const uint32_t first_block = first >> 10;
     const uint32_t last_block = last >> 10;
-    const uint64_t up_to_last = last_block == 63 ? ~uint64_t{0} : (uint64_t{1} << (last_block + 1)) - 1;
+    const uint64_t up_to_last =
+        last_block == 63 ? ~uint64_t{0} : (uint64_t{1} << (last_block + 1)) - 1;
     dirty_blocks_ |= up_to_last & ~((uint64_t{1} << first_block) - 1);
   }
   // One byte stored through the write logic (map mask, bit mask, chain-4).

@@ -122,20 +122,13 @@ void Console::CheckBreak() {
 
 void Console::PutGlyph(uint8_t ch) {
   switch (ch) {
-    case kBell:
-      host_.Bell();
-      return;
+    case kBell: host_.Bell(); return;
     case kBackspace:
       if (cursor_column_ > 1) --cursor_column_;
       return;
-    case kLineFeed:
-      LineFeed();
-      return;
-    case kCarriageReturn:
-      cursor_column_ = 1;
-      return;
-    default:
-      break;
+    case kLineFeed: LineFeed(); return;
+    case kCarriageReturn: cursor_column_ = 1; return;
+    default: break;
   }
   const int offset = cell_offset(cursor_column_, cursor_row_);
   video_[offset] = ch;

@@ -20,22 +20,17 @@ int DosErrorFromErrno(int error_number) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
+    case ELOOP: return kDosPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EEXIST:
-      return kDosAccessDenied;
+    case EEXIST: return kDosAccessDenied;
     case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case EBADF:
-      return kDosInvalidHandle;
-    default:
-      return kDosGeneralFailure;
+    case ENFILE: return kDosTooManyOpenFiles;
+    case EBADF: return kDosInvalidHandle;
+    default: return kDosGeneralFailure;
   }
 }
 

@@ -39,20 +39,11 @@ bool MenuPass(Console& console, const ApplicationForms& forms) {
   console.ClrScr();
   DrawStoredScreen(console, StoredScreen::kMenu);
   switch (RunMenu(console)) {
-    case 1:
-      forms.artist(console);
-      break;
-    case 2:
-      forms.coder(console);
-      break;
-    case 3:
-      forms.carrier(console);
-      break;
-    case 4:
-      forms.bbs_site(console);
-      break;
-    default:
-      return true;
+    case 1: forms.artist(console); break;
+    case 2: forms.coder(console); break;
+    case 3: forms.carrier(console); break;
+    case 4: forms.bbs_site(console); break;
+    default: return true;
   }
   return false;
 }

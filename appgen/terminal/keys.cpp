@@ -24,34 +24,20 @@ BiosKey TranslateKey(bool function_key, uint32_t value) {
       return Extended(static_cast<uint8_t>(kScanF1 + (key - KEY_F(1))));
     }
     switch (key) {
-      case KEY_UP:
-        return Extended(kScanUp);
-      case KEY_DOWN:
-        return Extended(kScanDown);
-      case KEY_LEFT:
-        return Extended(kScanLeft);
-      case KEY_RIGHT:
-        return Extended(kScanRight);
-      case KEY_HOME:
-        return Extended(71);
-      case KEY_PPAGE:
-        return Extended(73);
-      case KEY_END:
-        return Extended(79);
-      case KEY_NPAGE:
-        return Extended(81);
-      case KEY_IC:
-        return Extended(82);
-      case KEY_DC:
-        return Extended(83);
-      case KEY_BTAB:
-        return Extended(15);  // Shift-Tab
-      case KEY_ENTER:
-        return BiosKey{{kKeyEnter}, false};
-      case KEY_BACKSPACE:
-        return BiosKey{{kKeyBackspace}, false};
-      default:
-        return BiosKey{};
+      case KEY_UP: return Extended(kScanUp);
+      case KEY_DOWN: return Extended(kScanDown);
+      case KEY_LEFT: return Extended(kScanLeft);
+      case KEY_RIGHT: return Extended(kScanRight);
+      case KEY_HOME: return Extended(71);
+      case KEY_PPAGE: return Extended(73);
+      case KEY_END: return Extended(79);
+      case KEY_NPAGE: return Extended(81);
+      case KEY_IC: return Extended(82);
+      case KEY_DC: return Extended(83);
+      case KEY_BTAB: return Extended(15);  // Shift-Tab
+      case KEY_ENTER: return BiosKey{{kKeyEnter}, false};
+      case KEY_BACKSPACE: return BiosKey{{kKeyBackspace}, false};
+      default: return BiosKey{};
     }
   }
   if (value == kCtrlC) return BiosKey{{}, true};

@@ -33,7 +33,10 @@ struct SdlSession {
 class LiveFrontend final : public Frontend {
  public:
   LiveFrontend(const Options& options, std::ostream& errors)
-      : scale_(options.window_scale), fullscreen_(options.fullscreen), errors_(errors), audio_(errors) {}
+      : scale_(options.window_scale),
+        fullscreen_(options.fullscreen),
+        errors_(errors),
+        audio_(errors) {}
 
   void show_started(pc::Picos now) override {
     if (!window_.open(scale_, fullscreen_, errors_)) {
@@ -80,9 +83,7 @@ class LiveFrontend final : public Frontend {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       switch (event.type) {
-        case SDL_QUIT:
-          stop_code_ = kWindowClosedExitCode;
-          break;
+        case SDL_QUIT: stop_code_ = kWindowClosedExitCode; break;
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_code_ = kWindowClosedExitCode;
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -91,11 +92,8 @@ class LiveFrontend final : public Frontend {
           }
           break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-          key(machine, event.key);
-          break;
-        default:
-          break;
+        case SDL_KEYUP: key(machine, event.key); break;
+        default: break;
       }
     }
   }
@@ -142,8 +140,7 @@ std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostrea
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (!started || shows_nothing(SDL_GetCurrentVideoDriver())) {
-    errors << "intro: no display for the window ("
-           << (started ? "no video device" : SDL_GetError())
+    errors << "intro: no display for the window (" << (started ? "no video device" : SDL_GetError())
            << "); run with --headless to play without one\n";
     SDL_Quit();
     return nullptr;

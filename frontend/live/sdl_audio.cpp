@@ -42,7 +42,8 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   wanted.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   wanted.channels = static_cast<Uint8>(format.channels);
   Uint16 samples = 64;
-  while (samples < format.rate_hz / kDeviceBlocksPerSecond) samples = static_cast<Uint16>(samples * 2);
+  while (samples < format.rate_hz / kDeviceBlocksPerSecond)
+    samples = static_cast<Uint16>(samples * 2);
   wanted.samples = samples;
   wanted.callback = nullptr;  // samples are queued
   SDL_AudioSpec obtained{};

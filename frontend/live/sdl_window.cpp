@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <ostream>
+#include <string_view>
 
 namespace frontend {
 
@@ -26,7 +26,8 @@ bool gl_draws_in_software(SDL_Renderer* renderer) {
   }
   using GetString = const unsigned char* (*)(unsigned);
   const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const auto* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+  const auto* name =
+      get_string != nullptr ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
   if (name == nullptr) return false;
   const std::string_view gl_renderer(name);
   for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
@@ -159,7 +160,8 @@ void SdlWindow::draw_on_cpu(const SDL_Rect& area) {
     const Uint32* previous = nullptr;
     int previous_row = -1;
     for (int y = 0; y < area.h; ++y) {
-      auto* out = reinterpret_cast<Uint32*>(static_cast<char*>(locked) + static_cast<ptrdiff_t>(y) * pitch);
+      auto* out =
+          reinterpret_cast<Uint32*>(static_cast<char*>(locked) + static_cast<ptrdiff_t>(y) * pitch);
       const int row = y * Frame::kHeight / area.h;
       if (row == previous_row) {
         std::memcpy(out, previous, area.w * sizeof(Uint32));

@@ -32,7 +32,8 @@ Window find_window(Display* display, Window under, const char* title) {
   unsigned count = 0;
   if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
   Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) found = find_window(display, children[i], title);
+  for (unsigned i = 0; i < count && found == 0; ++i)
+    found = find_window(display, children[i], title);
   if (children != nullptr) XFree(children);
   return found;
 }

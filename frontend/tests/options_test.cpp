@@ -16,19 +16,23 @@ struct SecondsCase {
 
 class Seconds : public ::testing::TestWithParam<SecondsCase> {};
 
-TEST_P(Seconds, ParseExactlyOrNotAtAll) { EXPECT_EQ(parse_seconds(GetParam().text), GetParam().picos); }
+TEST_P(Seconds, ParseExactlyOrNotAtAll) {
+  EXPECT_EQ(parse_seconds(GetParam().text), GetParam().picos);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Seconds,
     ::testing::Values(SecondsCase{"0", 0}, SecondsCase{"12", 12 * pc::kPicosPerSecond},
-                      SecondsCase{"0.5", pc::kPicosPerSecond / 2}, SecondsCase{".25", pc::kPicosPerSecond / 4},
+                      SecondsCase{"0.5", pc::kPicosPerSecond / 2},
+                      SecondsCase{".25", pc::kPicosPerSecond / 4},
                       SecondsCase{"3.", 3 * pc::kPicosPerSecond},
                       SecondsCase{"165.000000000001", 165 * pc::kPicosPerSecond + 1},
                       SecondsCase{"1000000", 1'000'000 * pc::kPicosPerSecond},
-                      SecondsCase{"1000000.1", std::nullopt}, SecondsCase{"0.0000000000001", std::nullopt},
-                      SecondsCase{"", std::nullopt}, SecondsCase{".", std::nullopt},
-                      SecondsCase{"-1", std::nullopt}, SecondsCase{"1e3", std::nullopt},
-                      SecondsCase{"1.2.3", std::nullopt}, SecondsCase{" 1", std::nullopt},
+                      SecondsCase{"1000000.1", std::nullopt},
+                      SecondsCase{"0.0000000000001", std::nullopt}, SecondsCase{"", std::nullopt},
+                      SecondsCase{".", std::nullopt}, SecondsCase{"-1", std::nullopt},
+                      SecondsCase{"1e3", std::nullopt}, SecondsCase{"1.2.3", std::nullopt},
+                      SecondsCase{" 1", std::nullopt},
                       SecondsCase{"99999999999999999999", std::nullopt}));
 
 struct Parsed {
@@ -89,23 +93,24 @@ TEST_P(BadCommandLine, IsReportedWithExitCodeTwo) {
   EXPECT_FALSE(parsed.err.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mistakes, BadCommandLine,
-    ::testing::Values(std::vector<const char*>{"--shot", "city.png"},
-                      std::vector<const char*>{"--shot", "10:"},
-                      std::vector<const char*>{"--shot", "-1:a.png"},
-                      std::vector<const char*>{"--time-limit", "soon"},
-                      std::vector<const char*>{"--scale", "0"}, std::vector<const char*>{"--scale", "9"},
-                      std::vector<const char*>{"--wav"}, std::vector<const char*>{"--colour"},
-                      std::vector<const char*>{"extra"}));
+INSTANTIATE_TEST_SUITE_P(Mistakes, BadCommandLine,
+                         ::testing::Values(std::vector<const char*>{"--shot", "city.png"},
+                                           std::vector<const char*>{"--shot", "10:"},
+                                           std::vector<const char*>{"--shot", "-1:a.png"},
+                                           std::vector<const char*>{"--time-limit", "soon"},
+                                           std::vector<const char*>{"--scale", "0"},
+                                           std::vector<const char*>{"--scale", "9"},
+                                           std::vector<const char*>{"--wav"},
+                                           std::vector<const char*>{"--colour"},
+                                           std::vector<const char*>{"extra"}));
 
 TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
   const Parsed parsed = parse({"--help"});
   ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
   EXPECT_EQ(std::get<int>(parsed.result), 0);
-  for (const char* text : {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE",
-                           "--no-sound", "--time-limit SECONDS", "--scale N", "--fullscreen",
-                           "124", "130"}) {
+  for (const char* text :
+       {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE", "--no-sound",
+        "--time-limit SECONDS", "--scale N", "--fullscreen", "124", "130"}) {
     EXPECT_NE(parsed.out.find(text), std::string::npos) << text;
   }
 }

@@ -23,8 +23,9 @@ TEST_P(Pacing, SleepsBackToTheLowLeadOnlyPastTheHighOne) {
   Pacer pacer;
   const pc::Picos virtual_start = 7 * pc::kPicosPerSecond;
   pacer.start(virtual_start, kWallStart);
-  EXPECT_EQ(pacer.delay(virtual_start + GetParam().virtual_elapsed, kWallStart + GetParam().wall_elapsed),
-            GetParam().delay);
+  EXPECT_EQ(
+      pacer.delay(virtual_start + GetParam().virtual_elapsed, kWallStart + GetParam().wall_elapsed),
+      GetParam().delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(

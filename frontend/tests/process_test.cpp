@@ -47,7 +47,8 @@ int exit_code_of(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-[[noreturn]] void exec_intro(const std::filesystem::path& directory, std::vector<const char*> args) {
+[[noreturn]] void exec_intro(const std::filesystem::path& directory,
+                             std::vector<const char*> args) {
   if (::chdir(directory.c_str()) != 0) ::_exit(126);
   args.insert(args.begin(), INTRO_BINARY);
   args.push_back(nullptr);
@@ -87,7 +88,8 @@ Finished run_intro(const testing::ScratchDirectory& directory, const std::string
 TEST(IntroProcess, HeadlessRunFromAPipe) {
   testing::ScratchDirectory directory;
   // The limit only keeps a show that cannot end from hanging the test.
-  const Finished finished = run_intro(directory, "14", {"--headless", "--no-sound", "--time-limit", "400"});
+  const Finished finished =
+      run_intro(directory, "14", {"--headless", "--no-sound", "--time-limit", "400"});
   EXPECT_EQ(finished.exit_code, 0) << finished.err;
   EXPECT_EQ(finished.out, std::string(kCardQuestion) + kGusPortQuestion);
   EXPECT_EQ(finished.err, "");
@@ -118,7 +120,8 @@ class OnTerminal : public ::testing::Test {
     child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     ASSERT_GE(child_, 0);
     // The show is cut short once the dialog is done.
-    if (child_ == 0) exec_intro(directory_.path(), {"--headless", "--no-sound", "--time-limit", "0.1"});
+    if (child_ == 0)
+      exec_intro(directory_.path(), {"--headless", "--no-sound", "--time-limit", "0.1"});
   }
   void TearDown() override {
     if (child_ > 0 && !reaped_) {
@@ -181,8 +184,9 @@ TEST_F(OnTerminal, KeysActWithoutEnterAndWithoutEcho) {
   ASSERT_TRUE(wait_for("270h"));
   type("4");
   EXPECT_EQ(finish(), 124);
-  EXPECT_EQ(without_cr(shown_), without_cr(std::string(kCardQuestion) + kGusPortQuestion +
-                                           "intro: the time limit of 0.1 s was reached; stopping\n"));
+  EXPECT_EQ(without_cr(shown_),
+            without_cr(std::string(kCardQuestion) + kGusPortQuestion +
+                       "intro: the time limit of 0.1 s was reached; stopping\n"));
   EXPECT_TRUE(settings().c_lflag & ICANON);
   EXPECT_TRUE(settings().c_lflag & ECHO);
   EXPECT_FALSE(std::filesystem::exists(directory_ / "distort.tbm"));

@@ -96,8 +96,8 @@ TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
   ASSERT_EQ(result.exit_code, 0) << result.errors;
 
   const std::vector<std::string> expected = {
-      "dialog_done", "staged",     "player_start", "part_start", "part_end",  "part_start",
-      "part_end",    "part_start", "part_end",     "part_start", "part_end",  "pause_done",
+      "dialog_done", "staged",     "player_start",    "part_start",  "part_end", "part_start",
+      "part_end",    "part_start", "part_end",        "part_start",  "part_end", "pause_done",
       "part_start",  "part_end",   "scratch_deleted", "player_stop", "exit"};
   EXPECT_EQ(event_names(result), expected);
 
@@ -166,13 +166,14 @@ JsonObject::mapped_type string(const char* text) { return {true, text}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DialogLogged,
-    ::testing::Values(DialogCase{"14", {{"card", string("gus")}, {"gus_port", number("576")}}},
-                      DialogCase{"x0191", {{"card", string("gus")}, {"gus_port", number("528")}}},
-                      DialogCase{"187", {{"card", string("gus")}, {"gus_port", number("624")}}},
-                      DialogCase{"212", {{"card", string("sb")}, {"sb_irq", number("5")},
-                                         {"sb_dma", number("1")}}},
-                      DialogCase{"2243", {{"card", string("sb")}, {"sb_irq", number("7")},
-                                          {"sb_dma", number("3")}}}));
+    ::testing::Values(
+        DialogCase{"14", {{"card", string("gus")}, {"gus_port", number("576")}}},
+        DialogCase{"x0191", {{"card", string("gus")}, {"gus_port", number("528")}}},
+        DialogCase{"187", {{"card", string("gus")}, {"gus_port", number("624")}}},
+        DialogCase{"212",
+                   {{"card", string("sb")}, {"sb_irq", number("5")}, {"sb_dma", number("1")}}},
+        DialogCase{"2243",
+                   {{"card", string("sb")}, {"sb_irq", number("7")}, {"sb_dma", number("3")}}}));
 
 TEST_F(SessionTest, PlugsInTheNamedCardUnlessThereIsNoSound) {
   for (const bool no_sound : {false, true}) {
@@ -181,10 +182,11 @@ TEST_F(SessionTest, PlugsInTheNamedCardUnlessThereIsNoSound) {
     options.no_sound = no_sound;
     WatchingFrontend frontend;
     frontend.close_window_at_start = true;
-    const Result result = run("221", options, &frontend, [&](pc::Machine&, const intro::DialogAnswers& answers) {
-      plugged.push_back(answers);
-      return PluggedCard{};
-    });
+    const Result result =
+        run("221", options, &frontend, [&](pc::Machine&, const intro::DialogAnswers& answers) {
+          plugged.push_back(answers);
+          return PluggedCard{};
+        });
     EXPECT_EQ(result.exit_code, 0);
     if (no_sound) {
       EXPECT_TRUE(plugged.empty());
@@ -219,7 +221,8 @@ TEST_F(SessionTest, TimeLimitStopsTheRunLikeASignal) {
   options.time_limit = parse_seconds("0.5");
   const Result result = run("14", options);
   EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
-  EXPECT_NE(result.errors.find("time limit of 0.5 s was reached"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("time limit of 0.5 s was reached"), std::string::npos)
+      << result.errors;
   const std::vector<std::string> names = event_names(result);
   EXPECT_EQ(std::count(names.begin(), names.end(), "pause_done"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "scratch_deleted"), 1);

@@ -1,6 +1,4 @@
 // --shot: the PNG of the picture shown at a virtual time.
-#include "frontend/shot_taker.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,6 +6,7 @@
 
 #include "frontend/png_writer.h"
 #include "frontend/session.h"
+#include "frontend/shot_taker.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
 #include "machine/testing/scripted_host.h"
@@ -35,7 +34,8 @@ DecodedPng decode(const std::filesystem::path& file) {
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return decoded;
-  for (size_t at = 0; at + 2 < bytes.size(); at += 3) decoded.rgb.push_back({bytes[at], bytes[at + 1], bytes[at + 2]});
+  for (size_t at = 0; at + 2 < bytes.size(); at += 3)
+    decoded.rgb.push_back({bytes[at], bytes[at + 1], bytes[at + 2]});
 
   // The header, for the colour type.
   std::FILE* in = std::fopen(file.c_str(), "rb");
@@ -64,7 +64,8 @@ TEST(Png, HoldsTheScanoutThroughTheDacScaledToEightBits) {
     }
   }
   machine.out8(0x3C8, 7);
-  for (const int component : {63, 0, 32, 1, 62, 31}) machine.out8(0x3C9, static_cast<uint8_t>(component));
+  for (const int component : {63, 0, 32, 1, 62, 31})
+    machine.out8(0x3C9, static_cast<uint8_t>(component));
   machine.advance_to(pc::kPicosPerSecond / 10);
 
   Frame frame;
@@ -144,9 +145,9 @@ TEST(Shots, ShowThePictureOfTheLastRetraceAtOrBeforeTheirTime) {
     int64_t frame;  // the retrace whose picture it must be
   };
   const std::vector<Case> cases = {
-      {0, 0},                             // before the first retrace: the first
-      {retrace_time(5) - 1, 4},           // just before a retrace
-      {retrace_time(5), 5},               // exactly at one
+      {0, 0},                    // before the first retrace: the first
+      {retrace_time(5) - 1, 4},  // just before a retrace
+      {retrace_time(5), 5},      // exactly at one
       {retrace_time(5) + 1, 5},
       {retrace_time(20) + retrace_time(0), 20},
       {retrace_time(20) + retrace_time(0), 20},  // two shots of one moment

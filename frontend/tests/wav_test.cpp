@@ -1,7 +1,5 @@
 // --wav: the card's output as a WAV file, through a run of the session with a
 // card of our own that plays a known tone.
-#include "frontend/wav_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +7,7 @@
 #include "frontend/session.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
+#include "frontend/wav_writer.h"
 #include "machine/machine.h"
 
 namespace frontend {
@@ -72,8 +71,12 @@ class ToneCard final : public pc::TimedDevice {
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-std::string tag(const std::vector<uint8_t>& b, size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+std::string tag(const std::vector<uint8_t>& b, size_t at) {
+  return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 // The runs are cut short: the recording ends with them.
 constexpr pc::Picos kRecordedTime = pc::kPicosPerSecond;
@@ -161,7 +164,8 @@ TEST(Wav, EndsWhereTheCardChangesItsFormat) {
   const pc::Picos switch_at = pc::kPicosPerSecond / 4;
   const Recording recording = record(directory, first, pc::AudioFormat{44'100, 2, 16}, switch_at);
   EXPECT_EQ(recording.exit_code, kTimeLimitExitCode);
-  EXPECT_NE(recording.errors.find("changed its output format"), std::string::npos) << recording.errors;
+  EXPECT_NE(recording.errors.find("changed its output format"), std::string::npos)
+      << recording.errors;
   ASSERT_GE(recording.wav.size(), 44u);
   EXPECT_EQ(u16(recording.wav, 22), 1);
   EXPECT_EQ(u32(recording.wav, 24), 22'050u);

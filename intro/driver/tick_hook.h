@@ -32,7 +32,8 @@ struct TickHook {
 // interrupts disabled so that no player sees half of a change.
 class TickHooks {
  public:
-  TickHooks(pc::Machine& machine, TickHook& gus, TickHook& sb) : machine_(machine), gus_(gus), sb_(sb) {}
+  TickHooks(pc::Machine& machine, TickHook& gus, TickHook& sb)
+      : machine_(machine), gus_(gus), sb_(sb) {}
 
   void install(pc::Routine routine) {
     machine_.cli();

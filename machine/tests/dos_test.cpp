@@ -96,7 +96,11 @@ TEST_F(DosFiles, CreateWriteSeekReadClose) {
 TEST_F(DosFiles, ErrorsAreDosCodes) {
   Dos& dos = machine_->dos();
   fs::create_directory(directory_ / "dir.tbm");
-  struct Case { const char* what; DosResult result; uint16_t error; };
+  struct Case {
+    const char* what;
+    DosResult result;
+    uint16_t error;
+  };
   const Case cases[] = {
       {"open of a missing file", dos.open_read("nothere.tbm"), kDosFileNotFound},
       {"open in a missing directory", dos.open_read("nodir/x.tbm"), kDosPathNotFound},

@@ -32,7 +32,10 @@ struct MachineTest : ::testing::Test {
 };
 
 TEST_F(MachineTest, TimerInterruptsAtTheInputClockOverTheDivisor) {
-  struct Case { uint16_t divisor; int64_t interrupts_in_ten_seconds; };
+  struct Case {
+    uint16_t divisor;
+    int64_t interrupts_in_ten_seconds;
+  };
   for (const Case c : {Case{23864, 499}, Case{630, 18939}, Case{0, 182}}) {
     timer_calls.clear();
     count_timer_interrupts();

@@ -187,14 +187,21 @@ namespace pc {
 namespace {
 
 TEST_F(VgaTest, StringStoreEqualsTheSameWordStoresOneByOne) {
-  struct Case { uint8_t mask; uint8_t bit_mask; uint16_t offset; uint32_t words; uint16_t value; bool chained; };
+  struct Case {
+    uint8_t mask;
+    uint8_t bit_mask;
+    uint16_t offset;
+    uint32_t words;
+    uint16_t value;
+    bool chained;
+  };
   const Case cases[] = {
-      {0x0F, 0xFF, 100, 40, 0x8989, false},   // a run of one colour
-      {0x06, 0xFF, 3000, 7, 0x1111, false},   // some planes
+      {0x0F, 0xFF, 100, 40, 0x8989, false},     // a run of one colour
+      {0x06, 0xFF, 3000, 7, 0x1111, false},     // some planes
       {0x0F, 0xFF, 0xFFF0, 20, 0x2222, false},  // wraps at 64 KB
-      {0x0F, 0x3C, 500, 9, 0x3333, false},    // bits from the latches
-      {0x0F, 0xFF, 640, 12, 0x1234, false},   // two colours
-      {0x0F, 0xFF, 321, 10, 0x5656, true},    // chain-4
+      {0x0F, 0x3C, 500, 9, 0x3333, false},      // bits from the latches
+      {0x0F, 0xFF, 640, 12, 0x1234, false},     // two colours
+      {0x0F, 0xFF, 321, 10, 0x5656, true},      // chain-4
   };
   for (const Case& c : cases) {
     std::array<std::vector<uint8_t>, 2> results;
@@ -205,17 +212,20 @@ TEST_F(VgaTest, StringStoreEqualsTheSameWordStoresOneByOne) {
         unchain();
       }
       map_mask(0x0F);
-      for (uint32_t i = 0; i < 65536; i += 7) vga.write8(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 13));
+      for (uint32_t i = 0; i < 65536; i += 7)
+        vga.write8(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 13));
       vga.read8(static_cast<uint16_t>(c.offset + 1));  // latches for the bit-mask case
       map_mask(c.mask);
       machine.out16(0x3CE, static_cast<uint16_t>(c.bit_mask << 8 | 0x08));
       if (way == 0) {
         vga.fill16(c.offset, c.words, c.value);
       } else {
-        for (uint32_t i = 0; i < c.words; ++i) vga.write16(static_cast<uint16_t>(c.offset + 2 * i), c.value);
+        for (uint32_t i = 0; i < c.words; ++i)
+          vga.write16(static_cast<uint16_t>(c.offset + 2 * i), c.value);
       }
       for (int plane = 0; plane < 4; ++plane) {
-        for (uint32_t i = 0; i < 65536; ++i) results[way].push_back(vga.plane_byte(plane, static_cast<uint16_t>(i)));
+        for (uint32_t i = 0; i < 65536; ++i)
+          results[way].push_back(vga.plane_byte(plane, static_cast<uint16_t>(i)));
       }
     }
     EXPECT_EQ(results[0], results[1]) << "offset " << c.offset;

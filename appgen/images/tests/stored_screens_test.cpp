@@ -29,18 +29,12 @@ const std::vector<StoredScreen> kForms = {StoredScreen::kArtistForm, StoredScree
 
 std::string screen_name(StoredScreen screen) {
   switch (screen) {
-    case StoredScreen::kTitle:
-      return "title";
-    case StoredScreen::kMenu:
-      return "menu";
-    case StoredScreen::kArtistForm:
-      return "artist form";
-    case StoredScreen::kCoderForm:
-      return "coder form";
-    case StoredScreen::kCarrierForm:
-      return "carrier form";
-    case StoredScreen::kBbsSiteForm:
-      return "BBS site form";
+    case StoredScreen::kTitle: return "title";
+    case StoredScreen::kMenu: return "menu";
+    case StoredScreen::kArtistForm: return "artist form";
+    case StoredScreen::kCoderForm: return "coder form";
+    case StoredScreen::kCarrierForm: return "carrier form";
+    case StoredScreen::kBbsSiteForm: return "BBS site form";
   }
   return "?";
 }

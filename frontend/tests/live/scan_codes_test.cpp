@@ -23,17 +23,18 @@ TEST_P(Set1Keys, AreThePcKeyboardsMakeCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Set1Keys,
-    ::testing::Values(KeyCase{SDL_SCANCODE_ESCAPE, 0x01, false}, KeyCase{SDL_SCANCODE_1, 0x02, false},
-                      KeyCase{SDL_SCANCODE_9, 0x0A, false}, KeyCase{SDL_SCANCODE_0, 0x0B, false},
-                      KeyCase{SDL_SCANCODE_Q, 0x10, false}, KeyCase{SDL_SCANCODE_P, 0x19, false},
-                      KeyCase{SDL_SCANCODE_A, 0x1E, false}, KeyCase{SDL_SCANCODE_L, 0x26, false},
-                      KeyCase{SDL_SCANCODE_Z, 0x2C, false}, KeyCase{SDL_SCANCODE_M, 0x32, false},
-                      KeyCase{SDL_SCANCODE_RETURN, 0x1C, false}, KeyCase{SDL_SCANCODE_SPACE, 0x39, false},
-                      KeyCase{SDL_SCANCODE_F1, 0x3B, false}, KeyCase{SDL_SCANCODE_F10, 0x44, false},
-                      KeyCase{SDL_SCANCODE_KP_8, 0x48, false}, KeyCase{SDL_SCANCODE_UP, 0x48, true},
-                      KeyCase{SDL_SCANCODE_DOWN, 0x50, true}, KeyCase{SDL_SCANCODE_LEFT, 0x4B, true},
-                      KeyCase{SDL_SCANCODE_RIGHT, 0x4D, true}, KeyCase{SDL_SCANCODE_KP_ENTER, 0x1C, true},
-                      KeyCase{SDL_SCANCODE_RCTRL, 0x1D, true}, KeyCase{SDL_SCANCODE_APPLICATION, 0, false}));
+    ::testing::Values(
+        KeyCase{SDL_SCANCODE_ESCAPE, 0x01, false}, KeyCase{SDL_SCANCODE_1, 0x02, false},
+        KeyCase{SDL_SCANCODE_9, 0x0A, false}, KeyCase{SDL_SCANCODE_0, 0x0B, false},
+        KeyCase{SDL_SCANCODE_Q, 0x10, false}, KeyCase{SDL_SCANCODE_P, 0x19, false},
+        KeyCase{SDL_SCANCODE_A, 0x1E, false}, KeyCase{SDL_SCANCODE_L, 0x26, false},
+        KeyCase{SDL_SCANCODE_Z, 0x2C, false}, KeyCase{SDL_SCANCODE_M, 0x32, false},
+        KeyCase{SDL_SCANCODE_RETURN, 0x1C, false}, KeyCase{SDL_SCANCODE_SPACE, 0x39, false},
+        KeyCase{SDL_SCANCODE_F1, 0x3B, false}, KeyCase{SDL_SCANCODE_F10, 0x44, false},
+        KeyCase{SDL_SCANCODE_KP_8, 0x48, false}, KeyCase{SDL_SCANCODE_UP, 0x48, true},
+        KeyCase{SDL_SCANCODE_DOWN, 0x50, true}, KeyCase{SDL_SCANCODE_LEFT, 0x4B, true},
+        KeyCase{SDL_SCANCODE_RIGHT, 0x4D, true}, KeyCase{SDL_SCANCODE_KP_ENTER, 0x1C, true},
+        KeyCase{SDL_SCANCODE_RCTRL, 0x1D, true}, KeyCase{SDL_SCANCODE_APPLICATION, 0, false}));
 
 TEST(Set1Keys, LettersAndDigitsHaveCodesOfTheirOwn) {
   std::set<uint8_t> codes;

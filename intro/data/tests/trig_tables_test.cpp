@@ -23,7 +23,11 @@ TEST(TrigTables, EveryEntryIsTheScaledValueTruncatedTowardZero) {
 }
 
 TEST(TrigTables, ExactValuesAreNotTruncatedPast) {
-  struct Case { int degrees; int16_t sine; int16_t cosine; };
+  struct Case {
+    int degrees;
+    int16_t sine;
+    int16_t cosine;
+  };
   for (const Case& c : {Case{0, 0, 2048}, Case{30, 1024, 1773}, Case{90, 2048, 0},
                         Case{150, 1024, -1773}, Case{180, 0, -2048}, Case{210, -1024, -1773},
                         Case{270, -2048, 0}, Case{360, 0, 2048}, Case{1, 35, 2047}}) {

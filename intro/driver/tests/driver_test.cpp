@@ -1,7 +1,5 @@
 // The intro driver end to end on the emulated machine: the dialog, the
 // staging of the song, the order of the show, the end state, failure exits.
-#include "intro/driver/intro_program.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "intro/data/song_module.h"
+#include "intro/driver/intro_program.h"
 #include "machine/testing/scripted_host.h"
 
 namespace intro {
@@ -99,10 +98,12 @@ TEST_F(DriverTest, DialogAnswersGiveTheSettingsAndOnlyTheQuestions) {
   const Case cases[] = {
       {"11", 0, 0x210, 0, 0, gus},
       {"17", 0, 0x270, 0, 0, gus},
-      {"x3\r1\x1b" "0894", 0, 0x240, 0, 0, gus},  // every other key is ignored
+      {"x3\r1\x1b"
+       "0894",
+       0, 0x240, 0, 0, gus},  // every other key is ignored
       {"211", 1, 0, 5, 0, sb},
       {"2 22", 1, 0, 7, 1, sb},
-      {"2140q3", 1, 0, 5, 3, sb},                // "4" (just kidding) and "0" are ignored
+      {"2140q3", 1, 0, 5, 3, sb},  // "4" (just kidding) and "0" are ignored
   };
   for (const Case& c : cases) {
     host_ = pc::testing::ScriptedHost();

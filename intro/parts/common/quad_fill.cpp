@@ -157,7 +157,8 @@ void QuadFill::fill(const std::array<ScreenPoint, 4>& corners, uint8_t colour) {
     // Two bytes per 16-bit store, an odd one at the end.
     const int words = (whole_last - whole_first + 1) / 2;
     vga.fill16(static_cast<uint16_t>(row_start + whole_first), static_cast<uint32_t>(words), pair);
-    if ((whole_last - whole_first) % 2 == 0) vga.write8(static_cast<uint16_t>(row_start + whole_last), colour);
+    if ((whole_last - whole_first) % 2 == 0)
+      vga.write8(static_cast<uint16_t>(row_start + whole_last), colour);
   }
   for (int planes = 1; planes < kAllPlanes; ++planes) {
     if (partial_counts[planes] == 0) continue;

@@ -33,7 +33,8 @@ void UnchainedPages::switch_from_mode13() {
   write_indexed(machine_, kSequencer, 0x04, 0x06);
   set_map_mask(kAllPlanes);
   pc::Vga& vga = machine_.vga();
-  for (uint32_t offset = 0; offset < 0x10000; offset += 2) vga.write16(static_cast<uint16_t>(offset), 0);
+  for (uint32_t offset = 0; offset < 0x10000; offset += 2)
+    vga.write16(static_cast<uint16_t>(offset), 0);
   write_indexed(machine_, kCrtc, 0x14, 0x00);
   write_indexed(machine_, kCrtc, 0x17, 0xE3);
 }
@@ -45,7 +46,9 @@ void UnchainedPages::flip() {
   back_page_ = 1 - back_page_;
 }
 
-void UnchainedPages::set_map_mask(uint8_t planes) { write_indexed(machine_, kSequencer, 0x02, planes); }
+void UnchainedPages::set_map_mask(uint8_t planes) {
+  write_indexed(machine_, kSequencer, 0x02, planes);
+}
 
 void UnchainedPages::fill_rows(int page, int first_row, int last_row, uint8_t colour) {
   first_row = std::max(first_row, 0);
@@ -56,7 +59,8 @@ void UnchainedPages::fill_rows(int page, int first_row, int last_row, uint8_t co
   if (last_row < first_row) return;
   // The rows are contiguous: one string store of two bytes at a time.
   const int start = kPageOffsets[page & 1] + kRowBytes * first_row;
-  vga.fill16(static_cast<uint16_t>(start), static_cast<uint32_t>(kRowBytes / 2 * (last_row - first_row + 1)), pair);
+  vga.fill16(static_cast<uint16_t>(start),
+             static_cast<uint32_t>(kRowBytes / 2 * (last_row - first_row + 1)), pair);
 }
 
 }  // namespace intro

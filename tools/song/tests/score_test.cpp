@@ -21,7 +21,8 @@ std::string empty_row(int row) {
 }
 
 // A score with one pattern whose row 0 is `first_row` (without its number).
-std::string score_with_first_row(const std::string& first_row, const std::string& order = "order 0 0",
+std::string score_with_first_row(const std::string& first_row,
+                                 const std::string& order = "order 0 0",
                                  const std::string& pattern = "pattern 0") {
   std::string text = order + "\n" + pattern + "\n00 | " + first_row + "\n";
   for (int row = 1; row < 64; ++row) text += empty_row(row);
@@ -29,8 +30,8 @@ std::string score_with_first_row(const std::string& first_row, const std::string
 }
 
 TEST(Score, ReadsNotesSamplesAndEffects) {
-  const Score score =
-      parse_score(score_with_first_row("C-1 01 F03 | F#3 07 C20 | B-3 31 ... | --- .. C00  # comment"), "test");
+  const Score score = parse_score(
+      score_with_first_row("C-1 01 F03 | F#3 07 C20 | B-3 31 ... | --- .. C00  # comment"), "test");
   ASSERT_EQ(score.order, (std::vector<uint8_t>{0, 0}));
   ASSERT_EQ(score.patterns.size(), 1u);
   const Pattern& p = score.patterns[0];
@@ -69,21 +70,37 @@ TEST_P(ScoreErrors, AreReportedWithTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScoreErrors,
-    ::testing::Values(BadScore{"a note above the third octave", score_with_first_row("C-4 01 ... | --- .. ... | --- .. ... | --- .. ...")},
-                      BadScore{"an unknown note name", score_with_first_row("H-2 01 ... | --- .. ... | --- .. ... | --- .. ...")},
-                      BadScore{"a note without a sample", score_with_first_row("C-2 .. ... | --- .. ... | --- .. ... | --- .. ...")},
-                      BadScore{"sample 32", score_with_first_row("C-2 32 ... | --- .. ... | --- .. ... | --- .. ...")},
-                      BadScore{"a bad effect digit", score_with_first_row("C-2 01 CG0 | --- .. ... | --- .. ... | --- .. ...")},
-                      BadScore{"three cells", score_with_first_row("C-2 01 ... | --- .. ... | --- .. ...")},
-                      BadScore{"five cells", score_with_first_row("C-2 01 ... | --- .. ... | --- .. ... | --- .. ... | --- .. ...")},
-                      BadScore{"an order naming a missing pattern", score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...", "order 0 1")},
-                      BadScore{"no order", score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...", "")},
-                      BadScore{"63 rows", "order 0\npattern 0\n00 | --- .. ... | --- .. ... | --- .. ... | --- .. ...\n"},
-                      BadScore{"a row out of sequence", "order 0\npattern 0\n01 | --- .. ... | --- .. ... | --- .. ... | --- .. ...\n"},
-                      BadScore{"a gap in the pattern numbers", score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...", "order 1", "pattern 1")}));
+    ::testing::Values(
+        BadScore{"a note above the third octave",
+                 score_with_first_row("C-4 01 ... | --- .. ... | --- .. ... | --- .. ...")},
+        BadScore{"an unknown note name",
+                 score_with_first_row("H-2 01 ... | --- .. ... | --- .. ... | --- .. ...")},
+        BadScore{"a note without a sample",
+                 score_with_first_row("C-2 .. ... | --- .. ... | --- .. ... | --- .. ...")},
+        BadScore{"sample 32",
+                 score_with_first_row("C-2 32 ... | --- .. ... | --- .. ... | --- .. ...")},
+        BadScore{"a bad effect digit",
+                 score_with_first_row("C-2 01 CG0 | --- .. ... | --- .. ... | --- .. ...")},
+        BadScore{"three cells", score_with_first_row("C-2 01 ... | --- .. ... | --- .. ...")},
+        BadScore{
+            "five cells",
+            score_with_first_row("C-2 01 ... | --- .. ... | --- .. ... | --- .. ... | --- .. ...")},
+        BadScore{
+            "an order naming a missing pattern",
+            score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...", "order 0 1")},
+        BadScore{"no order",
+                 score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...", "")},
+        BadScore{"63 rows",
+                 "order 0\npattern 0\n00 | --- .. ... | --- .. ... | --- .. ... | --- .. ...\n"},
+        BadScore{"a row out of sequence",
+                 "order 0\npattern 0\n01 | --- .. ... | --- .. ... | --- .. ... | --- .. ...\n"},
+        BadScore{"a gap in the pattern numbers",
+                 score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...",
+                                      "order 1", "pattern 1")}));
 
 TEST(ModuleWriter, RefusesANoteNamingASampleTheSongLacks) {
-  Score score = parse_score(score_with_first_row("C-2 07 ... | --- .. ... | --- .. ... | --- .. ..."), "test");
+  Score score = parse_score(
+      score_with_first_row("C-2 07 ... | --- .. ... | --- .. ... | --- .. ..."), "test");
   std::vector<SampleData> samples = synthesise_instruments();
   EXPECT_NO_THROW(build_module(score, samples));
   samples.pop_back();
@@ -91,7 +108,8 @@ TEST(ModuleWriter, RefusesANoteNamingASampleTheSongLacks) {
 }
 
 TEST(ModuleWriter, StoresSamplesBackToFrontWithTheirLoops) {
-  Score score = parse_score(score_with_first_row("C-2 01 ... | --- .. ... | --- .. ... | --- .. ..."), "test");
+  Score score = parse_score(
+      score_with_first_row("C-2 01 ... | --- .. ... | --- .. ... | --- .. ..."), "test");
   SampleData looped{"looped", {0x80, 0x80, 0x80, 0x80, 1, 2, 3}, 64, 5};
   SampleData once{"once", {0x80, 0x80, 0x80, 0x80, 9}, 10, std::nullopt};
   const std::vector<uint8_t> module = build_module(score, {looped, once});
@@ -99,16 +117,19 @@ TEST(ModuleWriter, StoresSamplesBackToFrontWithTheirLoops) {
   ASSERT_EQ(module.size(), data + 32);
   // Entry 1: data position, last index 6, volume, reserved, loop restart 1, loop flag.
   EXPECT_EQ(std::vector<uint8_t>(module.begin(), module.begin() + 10),
-            (std::vector<uint8_t>{static_cast<uint8_t>(data / 16), static_cast<uint8_t>(data / 16 >> 8), 6, 0, 64, 0, 1, 0, 1, 0}));
+            (std::vector<uint8_t>{static_cast<uint8_t>(data / 16),
+                                  static_cast<uint8_t>(data / 16 >> 8), 6, 0, 64, 0, 1, 0, 1, 0}));
   EXPECT_EQ(std::vector<uint8_t>(module.begin() + data, module.begin() + data + 8),
             (std::vector<uint8_t>{3, 2, 1, 0x80, 0x80, 0x80, 0x80, 0}));
   // Entry 2: unlooped, so the loop restart is its last index.
-  EXPECT_EQ(std::vector<uint8_t>(module.begin() + 10, module.begin() + 20),
-            (std::vector<uint8_t>{static_cast<uint8_t>(data / 16 + 1), 0, 4, 0, 10, 0, 4, 0, 0, 0}));
+  EXPECT_EQ(
+      std::vector<uint8_t>(module.begin() + 10, module.begin() + 20),
+      (std::vector<uint8_t>{static_cast<uint8_t>(data / 16 + 1), 0, 4, 0, 10, 0, 4, 0, 0, 0}));
   EXPECT_EQ(module[data + 16], 9);
   // Entry 3 onwards: empty, pointing just past the end.
   EXPECT_EQ(std::vector<uint8_t>(module.begin() + 20, module.begin() + 30),
-            (std::vector<uint8_t>{static_cast<uint8_t>(module.size() / 16), 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}));
+            (std::vector<uint8_t>{static_cast<uint8_t>(module.size() / 16), 0, 0, 0, 0, 0, 0xFF,
+                                  0xFF, 0, 0}));
 }
 
 }  // namespace

@@ -43,15 +43,20 @@ class ShippedSong : public ::testing::Test {
 
   static Entry entry(int sample_number) {
     const size_t at = static_cast<size_t>(sample_number - 1) * 10;
-    return Entry{static_cast<size_t>(word(at)) * 16, word(at + 2), module_[at + 4], module_[at + 5],
-                 word(at + 6), word(at + 8)};
+    return Entry{static_cast<size_t>(word(at)) * 16,
+                 word(at + 2),
+                 module_[at + 4],
+                 module_[at + 5],
+                 word(at + 6),
+                 word(at + 8)};
   }
 
   // Sample data in playing order: the module stores it back to front.
   static std::vector<int> playing_order(int sample_number) {
     const Entry e = entry(sample_number);
     std::vector<int> bytes;
-    for (int i = 0; i <= e.last_index; ++i) bytes.push_back(module_[e.data_offset + e.last_index - i]);
+    for (int i = 0; i <= e.last_index; ++i)
+      bytes.push_back(module_[e.data_offset + e.last_index - i]);
     return bytes;
   }
 
@@ -67,8 +72,8 @@ std::vector<uint8_t> ShippedSong::module_;
 TEST_F(ShippedSong, HeaderHoldsTheSongLengthOrderAndUnreadBytes) {
   EXPECT_EQ(module_[0x136], 30);
   EXPECT_EQ(module_[0x137], kPatterns - 1);
-  const std::vector<int> order = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 4, 4, 4, 4,
-                                  5, 5, 6, 6, 6, 6, 8, 8, 8, 7, 4, 4, 4, 4};
+  const std::vector<int> order = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 4, 4, 4,
+                                  4, 5, 5, 6, 6, 6, 6, 8, 8, 8, 7, 4, 4, 4, 4};
   for (size_t i = 0; i < 128; ++i) {
     EXPECT_EQ(module_[0x138 + i], i < order.size() ? order[i] : 0) << "order entry " << i;
   }
@@ -77,7 +82,8 @@ TEST_F(ShippedSong, HeaderHoldsTheSongLengthOrderAndUnreadBytes) {
 }
 
 TEST_F(ShippedSong, FirstRowSetsSpeedAndOpensOnFourChannels) {
-  const std::vector<uint8_t> first_row(module_.begin() + kPatternsOffset, module_.begin() + kPatternsOffset + 16);
+  const std::vector<uint8_t> first_row(module_.begin() + kPatternsOffset,
+                                       module_.begin() + kPatternsOffset + 16);
   EXPECT_EQ(first_row, (std::vector<uint8_t>{0x14, 0x01, 0x0F, 0x03, 0x16, 0x02, 0x00, 0x00,  //
                                              0x1E, 0x05, 0x0C, 0x20, 0x16, 0x06, 0x00, 0x00}));
 }
@@ -87,8 +93,8 @@ TEST_F(ShippedSong, CellsHoldOnlyNotesWithSamplesSetVolumeAndTheOpeningSpeed) {
     for (int row = 0; row < 64; ++row) {
       for (int channel = 0; channel < 4; ++channel) {
         const uint8_t* c = cell(pattern, row, channel);
-        const std::string where = "pattern " + std::to_string(pattern) + " row " + std::to_string(row) +
-                                  " channel " + std::to_string(channel);
+        const std::string where = "pattern " + std::to_string(pattern) + " row " +
+                                  std::to_string(row) + " channel " + std::to_string(channel);
         EXPECT_LE(c[0], 36) << where;
         if (c[0] != 0) {
           EXPECT_GE(c[1], 1) << where;
@@ -126,7 +132,8 @@ TEST_F(ShippedSong, SamplesLieBackToBackOnSixteenByteBoundaries) {
     const size_t end = e.data_offset + length;
     expected_offset = (end + 15) / 16 * 16;
     ASSERT_LE(expected_offset, module_.size());
-    EXPECT_TRUE(std::all_of(module_.begin() + end, module_.begin() + expected_offset, [](uint8_t b) { return b == 0; }))
+    EXPECT_TRUE(std::all_of(module_.begin() + end, module_.begin() + expected_offset,
+                            [](uint8_t b) { return b == 0; }))
         << "gap after sample " << n;
   }
   EXPECT_EQ(expected_offset, module_.size()) << "the last sample ends the file";
@@ -152,7 +159,8 @@ TEST_F(ShippedSong, EmptyEntriesPointPastTheEndOfTheFile) {
 TEST_F(ShippedSong, EverySampleStartsWithFourBytesOfSilence) {
   for (int n = 1; n <= kSamples; ++n) {
     const std::vector<int> bytes = playing_order(n);
-    EXPECT_EQ(std::vector<int>(bytes.begin(), bytes.begin() + 4), std::vector<int>(4, 0x80)) << "sample " << n;
+    EXPECT_EQ(std::vector<int>(bytes.begin(), bytes.begin() + 4), std::vector<int>(4, 0x80))
+        << "sample " << n;
   }
 }
 
@@ -181,9 +189,11 @@ TEST_F(ShippedSong, LoopsJoinWithoutAJump) {
     const std::vector<int> bytes = playing_order(n);
     const int loop_start = e.last_index - e.loop_restart;
     int largest_step = 0;
-    for (int i = loop_start; i < e.last_index; ++i) largest_step = std::max(largest_step, std::abs(bytes[i + 1] - bytes[i]));
+    for (int i = loop_start; i < e.last_index; ++i)
+      largest_step = std::max(largest_step, std::abs(bytes[i + 1] - bytes[i]));
     EXPECT_LE(std::abs(bytes[loop_start] - bytes[e.last_index]), largest_step) << "sample " << n;
-    EXPECT_LE(std::abs(bytes[loop_start - 1] - bytes[e.last_index]), largest_step) << "sample " << n;
+    EXPECT_LE(std::abs(bytes[loop_start - 1] - bytes[e.last_index]), largest_step)
+        << "sample " << n;
     // The waveform is periodic across the whole loop, from a byte before it.
     EXPECT_EQ(bytes[loop_start - 1], bytes[e.last_index]) << "sample " << n;
   }

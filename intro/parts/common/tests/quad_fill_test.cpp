@@ -53,11 +53,28 @@ TEST(RasteriseEdge, Cases) {
       {"row-major", {0, 0}, {2, 6}, 150, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 2}}},
       {"row-major left", {5, 10}, {3, 14}, 150, {{10, 5}, {11, 5}, {12, 4}, {13, 4}, {14, 3}}},
       // From (0,-10) to (20,10): x at row 0 is 0 - (20 * -10) / 20 = 10.
-      {"clipped at the top", {0, -10}, {20, 10}, 150, {{0, 10}, {1, 11}, {2, 12}, {3, 13}, {4, 14},
-                                                      {5, 15}, {6, 16}, {7, 17}, {8, 18}, {9, 19}, {10, 20}}},
+      {"clipped at the top",
+       {0, -10},
+       {20, 10},
+       150,
+       {{0, 10},
+        {1, 11},
+        {2, 12},
+        {3, 13},
+        {4, 14},
+        {5, 15},
+        {6, 16},
+        {7, 17},
+        {8, 18},
+        {9, 19},
+        {10, 20}}},
       {"above the top", {0, -10}, {50, -1}, 150, {}},
       // From (100,148) to (110,158): x at row 150 is 100 + (2 * 10) / 10 = 102.
-      {"clipped at the last row", {100, 148}, {110, 158}, 150, {{148, 100}, {149, 101}, {150, 102}}},
+      {"clipped at the last row",
+       {100, 148},
+       {110, 158},
+       150,
+       {{148, 100}, {149, 101}, {150, 102}}},
       {"below the last row", {0, 151}, {10, 170}, 150, {}},
       {"last row as parameter", {40, 197}, {40, 260}, 199, {{197, 40}, {198, 40}, {199, 40}}},
       // Clipping truncates toward zero: (-7 * -1) / 2 = 3, so x1 = 0 - 3.
@@ -135,7 +152,8 @@ TEST(RasteriseEdge, MatchesThePixelWalkOnRandomEdges) {
     RowTable table = untouched_table();
     rasterise_edge(table, last_row, {static_cast<int16_t>(x1), static_cast<int16_t>(y1)},
                    {static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
-    ASSERT_EQ(table, reference_walk(last_row, x1, y1, x2, y2)) << x1 << "," << y1 << " " << x2 << "," << y2;
+    ASSERT_EQ(table, reference_walk(last_row, x1, y1, x2, y2))
+        << x1 << "," << y1 << " " << x2 << "," << y2;
   }
 }
 
@@ -158,7 +176,8 @@ struct QuadFillTest : ::testing::Test {
     pages.switch_from_mode13();
   }
   uint8_t pixel(int page, int x, int y) {
-    return machine.vga().plane_byte(x & 3, static_cast<uint16_t>(kPageOffsets[page] + kRowBytes * y + x / 4));
+    return machine.vga().plane_byte(
+        x & 3, static_cast<uint16_t>(kPageOffsets[page] + kRowBytes * y + x / 4));
   }
   // Every pixel of the screen on `page` that is not 0.
   std::vector<std::pair<int, int>> coloured(int page) {
@@ -185,7 +204,8 @@ TEST_F(QuadFillTest, RectangleCoversItsRowsAndColumns) {
   for (int left = 0; left < 8; ++left) {
     for (int width = 1; width < 14; ++width) {
       pages.fill_rows(1, 0, 199, 0);
-      const int16_t l = static_cast<int16_t>(left + 40), r = static_cast<int16_t>(left + 40 + width - 1);
+      const int16_t l = static_cast<int16_t>(left + 40),
+                    r = static_cast<int16_t>(left + 40 + width - 1);
       fill.fill({{{r, 5}, {l, 5}, {l, 7}, {r, 7}}}, 9);
       std::vector<std::pair<int, int>> expected;
       for (int y = 29; y <= 31; ++y) {
@@ -228,7 +248,9 @@ TEST_F(QuadFillTest, PartlyOutsideIsClippedAtEachSide) {
   for (int y = 172; y <= 174; ++y) {
     for (int x = 0; x <= 5; ++x) expected.emplace_back(x, y);
   }
-  std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first); });
+  std::sort(expected.begin(), expected.end(), [](auto a, auto b) {
+    return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first);
+  });
   EXPECT_EQ(coloured(1), expected);
 }
 
@@ -262,16 +284,20 @@ TEST_F(QuadFillTest, ConvexQuadsSetExactlyTheirSpansOverAPattern) {
   constexpr int kLastRow = 150;
   constexpr int kFirstScreenRow = 24;
   QuadFill fill(pages, kLastRow, kFirstScreenRow);
-  const auto background = [](int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 3) % 13); };
+  const auto background = [](int x, int y) {
+    return static_cast<uint8_t>(1 + (x * 7 + y * 3) % 13);
+  };
   std::mt19937 random(17);
-  std::uniform_int_distribution<int> centre_x(-60, 380), centre_y(-40, 190), radius(1, 200), angle(0, 359);
+  std::uniform_int_distribution<int> centre_x(-60, 380), centre_y(-40, 190), radius(1, 200),
+      angle(0, 359);
   for (int round = 0; round < 300; ++round) {
     std::vector<uint8_t> expected(kScreenWidth * kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
         expected[static_cast<std::size_t>(y * kScreenWidth + x)] = background(x, y);
         pages.set_map_mask(static_cast<uint8_t>(1 << (x & 3)));
-        machine.vga().write8(static_cast<uint16_t>(kPageOffsets[1] + kRowBytes * y + x / 4), background(x, y));
+        machine.vga().write8(static_cast<uint16_t>(kPageOffsets[1] + kRowBytes * y + x / 4),
+                             background(x, y));
       }
     }
     // A convex quad: four corners around a circle, in boundary order either
@@ -307,7 +333,8 @@ TEST_F(QuadFillTest, ConvexQuadsSetExactlyTheirSpansOverAPattern) {
       for (int row = std::max<int>(corners[top].y, 0); row <= std::min(bottom_y, kLastRow); ++row) {
         ASSERT_NE(a[row], kUntouched);
         ASSERT_NE(b[row], kUntouched);
-        for (int x = std::max<int>(std::min(a[row], b[row]), 0); x <= std::min<int>(std::max(a[row], b[row]), 319); ++x) {
+        for (int x = std::max<int>(std::min(a[row], b[row]), 0);
+             x <= std::min<int>(std::max(a[row], b[row]), 319); ++x) {
           expected[static_cast<std::size_t>((kFirstScreenRow + row) * kScreenWidth + x)] = colour;
         }
       }
