@@ -1,5 +1,6 @@
 #include "tools/city/city_design.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -68,10 +69,11 @@ CityDesign make_design() {
     b.push_back(wedge);
   }
   // Back row, south of the street at z = -600. The grey hall with the tower
-  // closes the avenue.
+  // closes the avenue; the east street runs on past the back east block,
+  // so that a corner there has no wall straight ahead to swing across.
   b.push_back(box("back west",      -480,  -780,  -360,  -660,  -150, {kLight, kDark, kMid, kDark}));
-  b.push_back(box("tower hall",     -180,  -960,    80,  -660,   -90, {kGrey, kDimGrey, kGrey, kDimGrey}));
-  b.push_back(box("back east",       200,  -780,   380,  -660,  -230, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("tower hall",     -180,  -960,    80,  -660,   -90, {kDimGrey, kGrey, kDimGrey, kGrey}));
+  b.push_back(box("back east",       320,  -780,   500,  -660,  -230, {kDark, kLight, kMid, kLight}));
   {
     // Closes the street at z = -240 in the west, with a dark gateway where
     // the street meets it.
@@ -79,9 +81,11 @@ CityDesign make_design() {
     gate.black_faces = {3, 4};
     b.push_back(gate);
   }
-  design.tower.centre = {-50, -810};
-  design.tower.box_colours = {kWhite, kGrey, kWhite, kGrey};
-  design.tower.roof_colours = {kGrey, kWhite, kGrey, kWhite};
+  // The tower stands just behind the hall's north wall, so that it rises
+  // over the back street rather than hiding behind the hall.
+  design.tower.centre = {-50, -700};
+  design.tower.box_colours = {kGrey, kWhite, kGrey, kWhite};
+  design.tower.roof_colours = {kWhite, kGrey, kWhite, kGrey};
   return design;
 }
 
@@ -247,47 +251,74 @@ constexpr int kStreetTilt = 4;
 // A moving step goes 32 eighths (4 units) along the heading.
 constexpr int kStepEighths = 32;
 
+// A heading along the street grid as a world axis and the way it runs on it.
+struct GridAxis {
+  bool is_x = false;
+  int sign = 1;
+};
+GridAxis grid_axis(int heading) {
+  switch (heading) {
+    case 0: return {false, 1};
+    case 90: return {true, 1};
+    case 180: return {false, -1};
+    case 270: return {true, -1};
+    default: throw std::runtime_error("heading " + std::to_string(heading) + " is off the street grid");
+  }
+}
+
 class Flight {
  public:
   Flight() { record(); }
 
-  // Hold everything for `steps` steps.
+  // From here on every step, moving or not, tilts the view one degree
+  // towards `tilt` until it gets there.
+  void look(int tilt) { tilt_target_ = tilt; }
+  // Hold the position for `steps` steps.
   void stand(int steps) {
     for (int i = 0; i < steps; ++i) step(0, false);
   }
-  // Tilt one degree a step to `target`, standing.
-  void tilt_to(int target) {
-    while (tilt_ != target) step(0, false, target);
+  // Hold the position until the tilt reaches its target.
+  void settle() {
+    while (tilt_ != tilt_target_) step(0, false);
   }
   // Turn on the spot, one degree a step; positive turns right.
   void turn(int degrees) {
     for (int i = 0; i < std::abs(degrees); ++i) step(degrees > 0 ? 1 : -1, false);
   }
-  // Fly straight on for `steps` steps, tilting towards `tilt` on the way.
-  void go(int steps, int tilt = kStreetTilt) {
-    for (int i = 0; i < steps; ++i) step(0, true, tilt);
+  // Fly straight on for `steps` steps.
+  void go(int steps) {
+    for (int i = 0; i < steps; ++i) step(0, true);
   }
-  // Fly on while turning one degree a step.
-  void arc(int degrees, int tilt = kStreetTilt) {
-    for (int i = 0; i < std::abs(degrees); ++i) step(degrees > 0 ? 1 : -1, true, tilt);
+  // Fly on while turning one degree a step; positive turns right.
+  void arc(int degrees) {
+    for (int i = 0; i < std::abs(degrees); ++i) step(degrees > 0 ? 1 : -1, true);
   }
-  // A street corner: ease into the turn, turn on the spot, ease out, ending
-  // exactly `degrees` round from the heading it started on.
-  void corner(int degrees) {
-    const int sign = degrees > 0 ? 1 : -1;
-    const int target = turned(heading_, degrees);
-    arc(sign * kCornerArc);
-    while (turned(heading_, sign * kCornerArc) != target) step(sign, false);
-    arc(sign * kCornerArc);
+  // Fly straight along the street until the camera passes `line` (a world x
+  // flying east or west, a z flying north or south).
+  void go_to(int line) {
+    const GridAxis axis = grid_axis(heading_);
+    while (progress_past(axis, line) < 0) go(1);
   }
-  // Fly straight on until the camera's world x or z passes `target`.
-  void go_to_x(int target, int tilt = kStreetTilt) {
-    const int start = x_eighths();
-    while ((start < 8 * target) ? x_eighths() < 8 * target : x_eighths() > 8 * target) go(1, tilt);
-  }
-  void go_to_z(int target, int tilt = kStreetTilt) {
-    const int start = z_eighths();
-    while ((start < 8 * target) ? z_eighths() < 8 * target : z_eighths() > 8 * target) go(1, tilt);
+  // A street corner: fly on to where it has to begin, then ease into the
+  // turn flying, turn on the spot, and ease out flying, ending exactly
+  // `degrees` round. It leaves the camera on `exit_line` in the street it
+  // turns into (the line's world z turning into an east-west street, its x
+  // turning into a north-south one). It eases in over up to `ease_in`
+  // degrees and out over up to `ease_out`, less where the way to the line
+  // leaves no room for them.
+  void corner(int degrees, int exit_line, int ease_in, int ease_out) {
+    const GridAxis approach = grid_axis(heading_);
+    const auto exit_past_line = [&](int ease) {
+      Flight trial = *this;
+      trial.turn_corner(degrees, ease, std::min(ease, ease_out));
+      return trial.progress_past(approach, exit_line);
+    };
+    // Within half a step of the line.
+    constexpr int kNear = kStepEighths / 2;
+    int ease = ease_in;
+    while (ease > 0 && exit_past_line(ease) >= kNear) --ease;
+    while (exit_past_line(ease) < -kNear) go(1);
+    turn_corner(degrees, ease, std::min(ease, ease_out));
   }
   int steps() const { return static_cast<int>(path_.size()); }
 
@@ -305,11 +336,22 @@ class Flight {
     return path;
   }
 
-  static constexpr int kCornerArc = 15;
-
  private:
-  int x_eighths() const { return -translation_x_; }
-  int z_eighths() const { return -translation_z_; }
+  // How far, in eighths, the camera is past `line` along `axis`.
+  int progress_past(GridAxis axis, int line) const {
+    const int position = axis.is_x ? -translation_x_ : -translation_z_;
+    return axis.sign * (position - 8 * line);
+  }
+
+  // Turns to the grid heading `degrees` round; across north that is one
+  // step fewer, as the heading goes from 358 straight to 0.
+  void turn_corner(int degrees, int ease_in, int ease_out) {
+    const int sign = degrees > 0 ? 1 : -1;
+    const int target = (heading_ + degrees + 360) % 360;
+    arc(sign * ease_in);
+    while (turned(heading_, sign * ease_out) != target) step(sign, false);
+    arc(sign * ease_out);
+  }
 
   // The heading after `degrees` steps of one degree. Headings run 0 to 358:
   // turning right past 358 goes on at 0, as the recorded flight did.
@@ -322,9 +364,9 @@ class Flight {
     return heading;
   }
 
-  void step(int turn_by, bool moving, int tilt_target = -1) {
+  void step(int turn_by, bool moving) {
     heading_ = turned(heading_, turn_by);
-    if (tilt_target >= 0 && tilt_ != tilt_target) tilt_ += tilt_target > tilt_ ? 1 : -1;
+    if (tilt_ != tilt_target_) tilt_ += tilt_target_ > tilt_ ? 1 : -1;
     if (moving) {
       // Rounded products with the program's own tables.
       translation_x_ -= (kStepEighths * intro::sine_table()[heading_] + 1024) >> 11;
@@ -338,48 +380,62 @@ class Flight {
   int translation_z_ = kStartTranslationZ;
   int heading_ = kStartHeading;
   int tilt_ = kStartTilt;
+  int tilt_target_ = kStartTilt;
   std::vector<std::array<int, 4>> path_;
 };
 
 }  // namespace
 
 intro::CityPath build_path() {
+  // Streets: north-south at x = -300 (west), -50 (the avenue) and 260
+  // (east); east-west at z = 120 (front), -240 (middle) and -600 (back),
+  // each 120 wide. A corner eases in over up to 30 degrees, turns on the
+  // spot and eases out over 15: easing out longer, the view would swing
+  // across the near end of the far wall, which the missing near-plane
+  // clipping drops. It leaves the camera a little inside the middle of the
+  // street it turns into, away from that wall.
+  constexpr int kEaseIn = 30;
+  constexpr int kEaseOut = 15;
+  constexpr int kInside = 5;
+  const auto inside = [](int street, int approach_sign) { return street - approach_sign * kInside; };
+  constexpr int kTowerTilt = 20;
+  constexpr int kNorth = 1, kEast = 1, kSouth = -1, kWest = -1;
   Flight flight;
-  // Standing where the avenue meets the first cross street: look up the
-  // walls into the night, then down the avenue to the tower at its end.
-  flight.tilt_to(68);
-  flight.tilt_to(kStreetTilt);
-  flight.arc(20);
-  flight.go_to_z(-240 + 58);
-  // Right (west) along the middle street, towards the dark gateway.
-  flight.corner(90);
-  flight.go_to_x(-300 + 58);
-  flight.stand(50);
-  // Right, north up the west street and out of the city: the heading passes
-  // 358 and wraps.
-  flight.corner(90);
-  flight.go_to_z(420 - 58);
-  // Right, east along the front of the city.
-  flight.corner(90);
-  flight.go_to_x(-50);
-  // Stop in front of the avenue and look down it, back into the city.
-  flight.stand(10);
+  // Standing where the avenue meets the front street: look up the walls
+  // into the night, then down the avenue to the grey hall at its end.
+  flight.look(68);
+  flight.settle();
+  flight.look(kStreetTilt);
+  flight.settle();
+  // Swing right into the front street, west.
   flight.turn(90);
-  flight.tilt_to(9);
-  flight.stand(30);
-  flight.tilt_to(kStreetTilt);
-  flight.turn(-90);
-  flight.go_to_x(260 - 58);
-  // Right, south down the east street.
-  flight.corner(90);
-  flight.go_to_z(-240 + 58);
-  // Right, west along the middle street.
-  flight.corner(90);
-  flight.go_to_x(-50 + 58);
-  // Left, down the avenue towards the tower, looking up at it.
-  flight.corner(-90);
-  flight.go_to_z(-400, 24);
-  flight.tilt_to(24);
+  flight.arc(20);
+  // Left down the whole west street, past the gateway's street, and left
+  // into the back street, the tower ahead on the right over the hall.
+  flight.corner(-90, inside(-300, kWest), kEaseIn, kEaseOut);
+  flight.corner(-90, inside(-600, kSouth), kEaseIn, kEaseOut);
+  // Left up the lower avenue, right along the middle street, right down the
+  // east street.
+  flight.corner(-90, inside(-50, kEast), kEaseIn, kEaseOut);
+  flight.corner(90, inside(-240, kNorth), kEaseIn, kEaseOut);
+  flight.corner(90, inside(260, kEast), kEaseIn, kEaseOut);
+  // Right into the back street, looking up as it swings round to the tower
+  // ahead on the left, and west past it while it rises out of the view.
+  flight.go_to(-420);
+  flight.look(kTowerTilt);
+  flight.corner(90, inside(-600, kSouth), kEaseIn, kEaseOut);
+  flight.go_to(120);
+  flight.look(kStreetTilt);
+  // Right up the whole west street (the heading wraps from 358 to 0), right
+  // along the front street, right down the avenue towards the tower, and
+  // right into the middle street towards the dark gateway at its end.
+  flight.corner(90, inside(-300, kWest), kEaseIn, kEaseOut);
+  flight.corner(90, inside(120, kNorth), kEaseIn, kEaseOut);
+  flight.corner(90, inside(-50, kEast), kEaseIn, kEaseOut);
+  flight.corner(90, inside(-240, kSouth), kEaseIn, kEaseOut);
+  // Come to rest in front of the gateway.
+  constexpr int kEndHold = 30;
+  flight.go(intro::kCityPathSteps - kEndHold - flight.steps());
   flight.stand(intro::kCityPathSteps - flight.steps());
   return flight.finish();
 }
