@@ -9,8 +9,10 @@ namespace intro {
 
 namespace {
 
-static_assert(intro_data::city_scene_data.size() == kCitySceneBytes, "city_scene.bin has the wrong size");
-static_assert(intro_data::city_path_data.size() == kCityPathBytes, "city_path.bin has the wrong size");
+static_assert(intro_data::city_scene_data.size() == kCitySceneBytes,
+              "city_scene.bin has the wrong size");
+static_assert(intro_data::city_path_data.size() == kCityPathBytes,
+              "city_path.bin has the wrong size");
 
 template <std::size_t N>
 int16_t word_at(const std::array<uint8_t, N>& bytes, std::size_t index) {
@@ -52,7 +54,8 @@ CityPath decode_path() {
     for (int16_t& entry : *table) entry = word_at(bytes, word++);
   }
   for (int step = 0; step < kCityPathSteps; ++step) {
-    require(path.heading[step] >= 0 && path.heading[step] <= 360, "city path: heading out of range");
+    require(path.heading[step] >= 0 && path.heading[step] <= 360,
+            "city path: heading out of range");
     require(path.tilt[step] >= 0 && path.tilt[step] <= 360, "city path: tilt out of range");
   }
   return path;

@@ -42,21 +42,21 @@ CityDesign make_design() {
   auto& b = design.buildings;
   //                                west   south  east   north   top
   // Front row, north of the street at z = 120.
-  b.push_back(box("front west",     -480,   180,  -360,   300,  -130, {kDark, kMid, kLight, kMid}));
-  b.push_back(box("front left",     -240,   180,  -120,   300,  -170, {kMid, kDark, kLight, kDark}));
-  b.push_back(box("front right",      20,   180,   200,   360,  -230, {kDark, kLight, kMid, kLight}));
-  b.push_back(box("front east",      320,   180,   440,   300,  -150, {kDark, kMid, kLight, kMid}));
+  b.push_back(box("front west", -480, 180, -360, 300, -130, {kDark, kMid, kLight, kMid}));
+  b.push_back(box("front left", -240, 180, -120, 300, -170, {kMid, kDark, kLight, kDark}));
+  b.push_back(box("front right", 20, 180, 200, 360, -230, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("front east", 320, 180, 440, 300, -150, {kDark, kMid, kLight, kMid}));
   // Between the streets at z = 120 and z = -240; the avenue between the
   // first two.
-  b.push_back(box("west hall",      -480,  -120,  -360,    60,  -190, {kMid, kLight, kDark, kLight}));
-  b.push_back(box("avenue left",    -240,  -180,  -140,     0,  -250, {kLight, kMid, kDark, kMid}));
-  b.push_back(box("avenue right",     20,  -180,   200,    60,  -290, {kMid, kDark, kLight, kLight}));
-  b.push_back(box("east block",      320,  -120,   440,    60,  -210, {kLight, kDark, kMid, kDark}));
+  b.push_back(box("west hall", -480, -120, -360, 60, -190, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("avenue left", -240, -180, -140, 0, -250, {kLight, kMid, kDark, kMid}));
+  b.push_back(box("avenue right", 20, -180, 200, 60, -290, {kMid, kDark, kLight, kLight}));
+  b.push_back(box("east block", 320, -120, 440, 60, -210, {kLight, kDark, kMid, kDark}));
   // Between the streets at z = -240 and z = -600.
-  b.push_back(box("west yard",      -480,  -540,  -360,  -300,  -250, {kDark, kLight, kMid, kLight}));
-  b.push_back(box("south left",     -240,  -540,  -120,  -300,  -150, {kMid, kLight, kDark, kLight}));
-  b.push_back(box("centre",           20,  -540,   200,  -300,  -190, {kLight, kMid, kDark, kMid}));
-  b.push_back(box("long east",       320,  -540,   500,  -300,  -170, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("west yard", -480, -540, -360, -300, -250, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("south left", -240, -540, -120, -300, -150, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("centre", 20, -540, 200, -300, -190, {kLight, kMid, kDark, kMid}));
+  b.push_back(box("long east", 320, -540, 500, -300, -170, {kMid, kLight, kDark, kLight}));
   {
     // The wedge on the eastern skyline: its diagonal wall faces the city.
     Building wedge;
@@ -71,13 +71,13 @@ CityDesign make_design() {
   // Back row, south of the street at z = -600. The grey hall with the tower
   // closes the avenue; the east street runs on past the back east block,
   // so that a corner there has no wall straight ahead to swing across.
-  b.push_back(box("back west",      -480,  -780,  -360,  -660,  -150, {kLight, kDark, kMid, kDark}));
-  b.push_back(box("tower hall",     -180,  -960,    80,  -660,   -90, {kDimGrey, kGrey, kDimGrey, kGrey}));
-  b.push_back(box("back east",       320,  -780,   500,  -660,  -230, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("back west", -480, -780, -360, -660, -150, {kLight, kDark, kMid, kDark}));
+  b.push_back(box("tower hall", -180, -960, 80, -660, -90, {kDimGrey, kGrey, kDimGrey, kGrey}));
+  b.push_back(box("back east", 320, -780, 500, -660, -230, {kDark, kLight, kMid, kLight}));
   {
     // Closes the street at z = -240 in the west, with a dark gateway where
     // the street meets it.
-    Building gate = box("gate",     -720,  -360,  -600,  -120,  -210, {kMid, kLight, kMid, kDark});
+    Building gate = box("gate", -720, -360, -600, -120, -210, {kMid, kLight, kMid, kDark});
     gate.black_faces = {3, 4};
     b.push_back(gate);
   }
@@ -143,8 +143,9 @@ class SceneBuilder {
   }
   intro::CityScene finish() const {
     if (points_.size() != intro::kCityPointCount || faces_.size() != intro::kCityFaceCount) {
-      throw std::runtime_error("the design makes " + std::to_string(points_.size()) + " points and " +
-                               std::to_string(faces_.size()) + " faces, not 400 and 200");
+      throw std::runtime_error("the design makes " + std::to_string(points_.size()) +
+                               " points and " + std::to_string(faces_.size()) +
+                               " faces, not 400 and 200");
     }
     intro::CityScene scene;
     std::copy(points_.begin(), points_.end(), scene.points.begin());
@@ -189,10 +190,16 @@ intro::CityScene build_scene(const CityDesign& design) {
       const int dx = b.x - a.x;
       const int dz = b.z - a.z;
       if (building.side_faces[side] == 0) {
-        if (dx != 0 && dz != 0) throw std::runtime_error(building.name + ": slanted side needs a face count");
+        if (dx != 0 && dz != 0)
+          throw std::runtime_error(building.name + ": slanted side needs a face count");
         int along = 0;
         for (const int length : cut_side(std::abs(dx + dz))) {
-          loop.push_back({a.x + (dx > 0 ? along : dx < 0 ? -along : 0), a.z + (dz > 0 ? along : dz < 0 ? -along : 0)});
+          loop.push_back({a.x + (dx > 0   ? along
+                                 : dx < 0 ? -along
+                                          : 0),
+                          a.z + (dz > 0   ? along
+                                 : dz < 0 ? -along
+                                          : 0)});
           colours.push_back(colour);
           along += length;
         }
@@ -213,14 +220,17 @@ intro::CityScene build_scene(const CityDesign& design) {
   const Tower& tower = design.tower;
   const auto square = [&tower](int half) {
     const MapPoint c = tower.centre;
-    return std::vector<MapPoint>{{c.x - half, c.z - half}, {c.x + half, c.z - half}, {c.x + half, c.z + half},
+    return std::vector<MapPoint>{{c.x - half, c.z - half},
+                                 {c.x + half, c.z - half},
+                                 {c.x + half, c.z + half},
                                  {c.x - half, c.z + half}};
   };
   // Loop sides of a square: south, east, north, west.
   const auto by_side = [](const std::array<uint8_t, 4>& nesw) {
     return std::vector<uint8_t>{nesw[2], nesw[1], nesw[0], nesw[3]};
   };
-  scene.add_walls(square(tower.half_width), tower.base_y, tower.box_top_y, by_side(tower.box_colours));
+  scene.add_walls(square(tower.half_width), tower.base_y, tower.box_top_y,
+                  by_side(tower.box_colours));
   // The roof: its own base points on the box top, and the small top square.
   const std::vector<MapPoint> base = square(tower.half_width);
   const std::vector<MapPoint> top = square(tower.roof_top_half_width);
@@ -233,7 +243,8 @@ intro::CityScene build_scene(const CityDesign& design) {
   const std::vector<uint8_t> roof_colours = by_side(tower.roof_colours);
   for (int k = 0; k < 4; ++k) {
     const int next = (k + 1) % 4;
-    scene.add_face(base_first + next, base_first + k, top_first + k, top_first + next, roof_colours[k]);
+    scene.add_face(base_first + next, base_first + k, top_first + k, top_first + next,
+                   roof_colours[k]);
   }
   return scene.finish();
 }
@@ -262,7 +273,8 @@ GridAxis grid_axis(int heading) {
     case 90: return {true, 1};
     case 180: return {false, -1};
     case 270: return {true, -1};
-    default: throw std::runtime_error("heading " + std::to_string(heading) + " is off the street grid");
+    default:
+      throw std::runtime_error("heading " + std::to_string(heading) + " is off the street grid");
   }
 }
 
@@ -324,7 +336,8 @@ class Flight {
 
   intro::CityPath finish() const {
     if (path_.size() != intro::kCityPathSteps) {
-      throw std::runtime_error("the flight has " + std::to_string(path_.size()) + " steps, not 1639");
+      throw std::runtime_error("the flight has " + std::to_string(path_.size()) +
+                               " steps, not 1639");
     }
     intro::CityPath path;
     for (std::size_t i = 0; i < path_.size(); ++i) {
@@ -397,7 +410,9 @@ intro::CityPath build_path() {
   constexpr int kEaseIn = 30;
   constexpr int kEaseOut = 15;
   constexpr int kInside = 5;
-  const auto inside = [](int street, int approach_sign) { return street - approach_sign * kInside; };
+  const auto inside = [](int street, int approach_sign) {
+    return street - approach_sign * kInside;
+  };
   constexpr int kTowerTilt = 20;
   constexpr int kNorth = 1, kEast = 1, kSouth = -1, kWest = -1;
   Flight flight;

@@ -46,8 +46,9 @@ bool write_png(const char* name, const Image& image) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
     png_write_row(png, image.rgb.data() + y * image.width * 3);
@@ -59,7 +60,8 @@ bool write_png(const char* name, const Image& image) {
 
 std::array<uint8_t, 3> dac_rgb(const pc::Vga& vga, uint8_t index) {
   const auto& entry = vga.dac()[index];
-  return {static_cast<uint8_t>((entry[0] * 255 + 31) / 63), static_cast<uint8_t>((entry[1] * 255 + 31) / 63),
+  return {static_cast<uint8_t>((entry[0] * 255 + 31) / 63),
+          static_cast<uint8_t>((entry[1] * 255 + 31) / 63),
           static_cast<uint8_t>((entry[2] * 255 + 31) / 63)};
 }
 
@@ -73,8 +75,8 @@ void line(Image& image, double x0, double y0, double x1, double y1, std::array<u
   const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;
-    image.set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)),
-              colour);
+    image.set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)),
+              static_cast<int>(std::lround(y0 + (y1 - y0) * t)), colour);
   }
 }
 
@@ -85,8 +87,10 @@ int map_mode(const char* out) {
   Image image(820, 800);
   const auto px = [](double x) { return (x + 800) / 2; };
   const auto pz = [](double z) { return (520 - z) / 2; };
-  for (int x = -800; x <= 800; x += 100) line(image, px(x), pz(520), px(x), pz(-1080), {30, 30, 30});
-  for (int z = -1000; z <= 500; z += 100) line(image, px(-800), pz(z), px(840), pz(z), {30, 30, 30});
+  for (int x = -800; x <= 800; x += 100)
+    line(image, px(x), pz(520), px(x), pz(-1080), {30, 30, 30});
+  for (int z = -1000; z <= 500; z += 100)
+    line(image, px(-800), pz(z), px(840), pz(z), {30, 30, 30});
   for (const intro::CityFace& face : scene.faces) {
     const intro::CityPoint a = scene.points[face.corners[0]];
     const intro::CityPoint b = scene.points[face.corners[1]];
@@ -106,7 +110,8 @@ int map_mode(const char* out) {
     image.set(static_cast<int>(px(p.x)), static_cast<int>(pz(p.z)), {shade, shade, 0});
     if (step % 100 == 0) {
       const double h = path.heading[step] * 3.14159265 / 180;
-      line(image, px(p.x), pz(p.z), px(p.x + 20 * std::sin(h)), pz(p.z + 20 * std::cos(h)), {255, 0, 255});
+      line(image, px(p.x), pz(p.z), px(p.x + 20 * std::sin(h)), pz(p.z + 20 * std::cos(h)),
+           {255, 0, 255});
     }
   }
   return write_png(out, image) ? 0 : 1;
@@ -131,18 +136,21 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
   std::vector<uint8_t> pixels(320 * 200);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const auto s = static_cast<std::size_t>(std::clamp(steps[i], 0, intro::kCityPathSteps - 1));
-    renderer.draw_frame({path.translation_x[s], path.translation_z[s], path.heading[s], path.tilt[s]});
+    renderer.draw_frame(
+        {path.translation_x[s], path.translation_z[s], path.heading[s], path.tilt[s]});
     const uint16_t page = pages.back_page_offset();
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
-        pixels[y * 320 + x] = machine.vga().plane_byte(x & 3, static_cast<uint16_t>(page + 80 * y + x / 4));
+        pixels[y * 320 + x] =
+            machine.vga().plane_byte(x & 3, static_cast<uint16_t>(page + 80 * y + x / 4));
       }
     }
     // The viewport and its frame lines only.
     Image frame(320, 200);
     const int left = static_cast<int>(i) % columns * 324, top = static_cast<int>(i) / columns * 154;
     for (int y = 23; y <= 175; ++y) {
-      for (int x = 0; x < 320; ++x) image.set(left + x, top + y - 23, dac_rgb(machine.vga(), pixels[y * 320 + x]));
+      for (int x = 0; x < 320; ++x)
+        image.set(left + x, top + y - 23, dac_rgb(machine.vga(), pixels[y * 320 + x]));
     }
   }
   return write_png(out, image) ? 0 : 1;
@@ -153,7 +161,8 @@ struct Recorder : pc::Vga::Monitor {
   std::vector<std::vector<uint8_t>> frames;
   void retrace(const pc::Vga& vga, pc::Picos) override {
     const long index = seen++;
-    if (index < first || (index - first) % every != 0 || static_cast<long>(frames.size()) >= count) return;
+    if (index < first || (index - first) % every != 0 || static_cast<long>(frames.size()) >= count)
+      return;
     frames.emplace_back(320 * 200);
     vga.scanout(frames.back().data());
   }
@@ -182,13 +191,14 @@ int show_mode(const char* out, long first, long every, long count) {
   intro::City city({machine, hooks});
   city.run();
   std::printf("%ld retraces, last step drawn %d\n", recorder.seen, city.frame_step());
-  const int columns = static_cast<int>(std::min<long>(4, static_cast<long>(recorder.frames.size())));
+  const int columns =
+      static_cast<int>(std::min<long>(4, static_cast<long>(recorder.frames.size())));
   if (columns == 0) return 1;
   const int rows = (static_cast<int>(recorder.frames.size()) + columns - 1) / columns;
   Image image(columns * 324, rows * 204);
   for (std::size_t i = 0; i < recorder.frames.size(); ++i) {
-    blit(image, static_cast<int>(i) % columns * 324, static_cast<int>(i) / columns * 204, machine.vga(),
-         recorder.frames[i].data());
+    blit(image, static_cast<int>(i) % columns * 324, static_cast<int>(i) / columns * 204,
+         machine.vga(), recorder.frames[i].data());
   }
   return write_png(out, image) ? 0 : 1;
 }
@@ -203,7 +213,10 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) steps.push_back(std::atoi(argv[i]));
     return sheet_mode(argv[2], steps);
   }
-  if (mode == "show" && argc == 6) return show_mode(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
-  std::fprintf(stderr, "usage: city_preview map OUT.png | sheet OUT.png STEP... | show OUT.png FIRST EVERY N\n");
+  if (mode == "show" && argc == 6)
+    return show_mode(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
+  std::fprintf(
+      stderr,
+      "usage: city_preview map OUT.png | sheet OUT.png STEP... | show OUT.png FIRST EVERY N\n");
   return 2;
 }

@@ -37,7 +37,8 @@ std::vector<uint8_t> scene_bytes() {
 std::vector<uint8_t> path_bytes() {
   const intro::CityPath path = city_tool::build_path();
   std::vector<uint8_t> bytes;
-  for (const intro::CityPathTable* table : {&path.translation_x, &path.translation_z, &path.heading, &path.tilt}) {
+  for (const intro::CityPathTable* table :
+       {&path.translation_x, &path.translation_z, &path.heading, &path.tilt}) {
     for (const int16_t entry : *table) put(bytes, entry);
   }
   return bytes;
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "make_city: cannot write %s\n", argv[2]);
     return 1;

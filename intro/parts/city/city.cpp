@@ -29,7 +29,8 @@ void City::run() {
     const uint16_t step = step_counter_;
     if (step == kPathEnd) break;
     frame_step_ = step;
-    renderer_.draw_frame({path.translation_x[step], path.translation_z[step], path.heading[step], path.tilt[step]});
+    renderer_.draw_frame(
+        {path.translation_x[step], path.translation_z[step], path.heading[step], path.tilt[step]});
     pages_.flip();
     start_wait(context_.machine);
   }
@@ -63,7 +64,9 @@ void City::close_shutter() {
   }
   pages_.set_map_mask(kAllPlanes);
   pc::Vga& vga = machine.vga();
-  const auto byte_at = [](int row, int byte) { return static_cast<uint16_t>(kRowBytes * row + byte); };
+  const auto byte_at = [](int row, int byte) {
+    return static_cast<uint16_t>(kRowBytes * row + byte);
+  };
   for (int j = 0; j < kBarFirstByte; ++j) {
     vga.write8(byte_at(kMeetingRow, j), 0);
     vga.write8(byte_at(kMeetingRow, kRowBytes - 1 - j), 0);

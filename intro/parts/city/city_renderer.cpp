@@ -119,11 +119,13 @@ void CityRenderer::draw_backdrop(int tilt) {
   const int ground = backdrop_ground_row(tilt);
   const int page = pages_.back_page();
   pages_.fill_rows(page, kViewportFirstRow, kViewportFirstRow + ground - 1, kSkyColour);
-  pages_.fill_rows(page, kViewportFirstRow + ground, kViewportFirstRow + kViewportLastRow, kGroundColour);
+  pages_.fill_rows(page, kViewportFirstRow + ground, kViewportFirstRow + kViewportLastRow,
+                   kGroundColour);
 }
 
 void CityRenderer::transform(const Camera& camera) {
-  for (std::size_t i = 0; i < points_.size(); ++i) transform_point(points_[i], camera, camera_points_[i]);
+  for (std::size_t i = 0; i < points_.size(); ++i)
+    transform_point(points_[i], camera, camera_points_[i]);
 }
 
 void CityRenderer::order_faces() {

@@ -60,7 +60,8 @@ bool faces_the_camera(ScreenPoint first, ScreenPoint second);
 class CityRenderer {
  public:
   // The scene must outlive the renderer; its face corners index `points`.
-  CityRenderer(UnchainedPages& pages, std::span<const CityPoint> points, std::span<const CityFace> faces);
+  CityRenderer(UnchainedPages& pages, std::span<const CityPoint> points,
+               std::span<const CityFace> faces);
 
   // Draws the frame for `camera` on the back page (no flip).
   void draw_frame(const Camera& camera);

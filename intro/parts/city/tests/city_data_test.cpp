@@ -28,7 +28,9 @@ Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec operator*(Vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec cross(Vec a, Vec b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 Vec at(uint16_t index) {
   const CityPoint& p = scene.points[index];
   return {double(p.x), double(p.y), double(p.z)};
@@ -98,7 +100,8 @@ double distance_to_walls(double x, double z) {
     if (!is_wall(face)) continue;
     const Vec a = at(foot(face).from), b = at(foot(face).to);
     const Vec ab = b - a, ap = Vec{x, 0, z} - a;
-    const double t = std::clamp((ap.x * ab.x + ap.z * ab.z) / (ab.x * ab.x + ab.z * ab.z), 0.0, 1.0);
+    const double t =
+        std::clamp((ap.x * ab.x + ap.z * ab.z) / (ab.x * ab.x + ab.z * ab.z), 0.0, 1.0);
     nearest = std::min(nearest, std::hypot(ap.x - t * ab.x, ap.z - t * ab.z));
   }
   return nearest;
@@ -113,7 +116,8 @@ TEST(CityScene, EveryFaceIsAPlanarQuadStartingWithAHorizontalEdge) {
   std::set<uint16_t> used;
   for (const CityFace& face : scene.faces) {
     const Vec c0 = at(face.corners[0]);
-    const double volume = dot(cross(at(face.corners[1]) - c0, at(face.corners[2]) - c0), at(face.corners[3]) - c0);
+    const double volume =
+        dot(cross(at(face.corners[1]) - c0, at(face.corners[2]) - c0), at(face.corners[3]) - c0);
     EXPECT_EQ(volume, 0.0);
     EXPECT_EQ(scene.points[face.corners[0]].y, scene.points[face.corners[1]].y);
     std::set<uint16_t> distinct(face.corners.begin(), face.corners.end());
@@ -133,7 +137,8 @@ TEST(CityScene, FirstEdgeRunsRightToLeftSeenFromOutside) {
     const Vec n = outward(face);
     const Vec middle = (at(face.corners[0]) + at(face.corners[1])) * 0.5;
     const auto heading = [](Vec looking) {
-      return static_cast<int>(std::lround(std::atan2(looking.x, looking.z) * 180 / M_PI) + 360) % 360;
+      return static_cast<int>(std::lround(std::atan2(looking.x, looking.z) * 180 / M_PI) + 360) %
+             360;
     };
     const auto first_edge_drawn = [&](Vec eye, int looking_heading) {
       const Camera camera = camera_at(eye.x, eye.z, looking_heading);
@@ -192,7 +197,8 @@ TEST(CityScene, SeventeenBuildingsOverTheCityArea) {
         ++forties;
       }
       const Vec n = outward(*face);
-      directions.insert({static_cast<int>(std::lround(n.x * 100)), static_cast<int>(std::lround(n.z * 100))});
+      directions.insert(
+          {static_cast<int>(std::lround(n.x * 100)), static_cast<int>(std::lround(n.z * 100))});
     }
     ASSERT_EQ(heights.size(), 1u) << "building " << b;
     tops.insert(*heights.begin());
@@ -234,7 +240,9 @@ TEST(CityScene, TowerWithPointedRoofOnTheGreyBuilding) {
       EXPECT_TRUE(p.y == -90 || p.y == -190);
       box_corners.insert({p.x, p.z});
     }
-    EXPECT_EQ(std::hypot(at(face->corners[1]).x - at(face->corners[0]).x, at(face->corners[1]).z - at(face->corners[0]).z), 60);
+    EXPECT_EQ(std::hypot(at(face->corners[1]).x - at(face->corners[0]).x,
+                         at(face->corners[1]).z - at(face->corners[0]).z),
+              60);
   }
   for (const CityFace* face : roof) {
     for (const uint16_t c : face->corners) {
@@ -279,7 +287,8 @@ TEST(CityScene, WallColoursByDirectionWithOneGreyBuildingAndABlackOpening) {
     const Vec n = outward(scene.faces[f]);
     colours_by_direction[{b, {std::lround(n.x * 100), std::lround(n.z * 100)}}].insert(colour);
   }
-  for (const auto& [key, colours] : colours_by_direction) EXPECT_EQ(colours.size(), 1u) << "building " << key.first;
+  for (const auto& [key, colours] : colours_by_direction)
+    EXPECT_EQ(colours.size(), 1u) << "building " << key.first;
   ASSERT_EQ(grey_buildings.size(), 1u);
   std::set<uint8_t> grey_colours;
   for (const auto& [key, colours] : colours_by_direction) {
@@ -348,8 +357,10 @@ TEST(CityPath, SmoothRecordedFlight) {
 }
 
 TEST(CityPath, Ranges) {
-  const auto [min_x, max_x] = std::minmax_element(path.translation_x.begin(), path.translation_x.end());
-  const auto [min_z, max_z] = std::minmax_element(path.translation_z.begin(), path.translation_z.end());
+  const auto [min_x, max_x] =
+      std::minmax_element(path.translation_x.begin(), path.translation_x.end());
+  const auto [min_z, max_z] =
+      std::minmax_element(path.translation_z.begin(), path.translation_z.end());
   const auto [min_h, max_h] = std::minmax_element(path.heading.begin(), path.heading.end());
   const auto [min_t, max_t] = std::minmax_element(path.tilt.begin(), path.tilt.end());
   EXPECT_GE(*min_x, -2571);
@@ -387,7 +398,8 @@ double visible_area(const std::vector<Vec>& camera_space) {
     }
     polygon = out;
   };
-  clip([](Vec p) { return p.z >= 2; }, [](Vec a, Vec b) { return a + (b - a) * ((2 - a.z) / (b.z - a.z)); });
+  clip([](Vec p) { return p.z >= 2; },
+       [](Vec a, Vec b) { return a + (b - a) * ((2 - a.z) / (b.z - a.z)); });
   for (Vec& p : polygon) p = {160 + 256 * p.x / p.z, 69 + 256 * p.y / p.z, 0};
   const auto edge_clip = [&](double Vec::*axis, double limit, bool below) {
     clip([=](Vec p) { return below ? p.*axis <= limit : p.*axis >= limit; },
@@ -417,11 +429,13 @@ TEST(CityPath, NoFaceInViewVanishesForWantOfNearClipping) {
   double worst_area = 0;
   int worst_step = -1, worst_face = -1;
   for (int step = kFlightStart; step < kCityPathSteps; ++step) {
-    const Camera camera{path.translation_x[step], path.translation_z[step], path.heading[step], path.tilt[step]};
+    const Camera camera{path.translation_x[step], path.translation_z[step], path.heading[step],
+                        path.tilt[step]};
     const Vec eye{-path.translation_x[step] / 8.0, 0, -path.translation_z[step] / 8.0};
     for (std::size_t f = 0; f < scene.faces.size(); ++f) {
       const CityFace& face = scene.faces[f];
-      Vec normal = cross(at(face.corners[1]) - at(face.corners[0]), at(face.corners[2]) - at(face.corners[1]));
+      Vec normal = cross(at(face.corners[1]) - at(face.corners[0]),
+                         at(face.corners[2]) - at(face.corners[1]));
       if (dot(normal, outward(face)) < 0) normal = normal * -1;
       if (dot(normal, eye - at(face.corners[0])) <= 0) continue;
       std::array<CameraPoint, 4> corners;

@@ -62,7 +62,8 @@ TEST(TransformPoint, PointsAtDepthOneOrLessAreBehindAndKeepTheirPosition) {
     int16_t z;
     bool behind;
   };
-  for (const Case c : {Case{1, true}, Case{0, true}, Case{-40, true}, Case{2, false}, Case{3, false}}) {
+  for (const Case c :
+       {Case{1, true}, Case{0, true}, Case{-40, true}, Case{2, false}, Case{3, false}}) {
     CameraPoint out;
     out.screen = {1234, -321};
     transform_point({10, 5, c.z}, {}, out);
@@ -98,7 +99,8 @@ TEST(ExchangeSort, OrdersByKeyAndNeverSwapsEqualKeys) {
   };
   for (const Case& c : cases) {
     std::vector<FaceEntry> entries;
-    for (std::size_t i = 0; i < c.keys.size(); ++i) entries.push_back({c.keys[i], static_cast<uint16_t>(i), false});
+    for (std::size_t i = 0; i < c.keys.size(); ++i)
+      entries.push_back({c.keys[i], static_cast<uint16_t>(i), false});
     exchange_sort(entries);
     std::vector<int> order;
     for (const FaceEntry& entry : entries) order.push_back(entry.face);
@@ -123,7 +125,8 @@ TEST(ExchangeSort, SameOrderAsTheDefinitionWithManyEqualKeys) {
     const std::size_t count = round < 100 ? static_cast<std::size_t>(round % 20) : 200;
     std::uniform_int_distribution<int32_t> key(-8 - round, 8 + round);
     std::vector<FaceEntry> entries;
-    for (std::size_t i = 0; i < count; ++i) entries.push_back({key(random), static_cast<uint16_t>(i), i % 3 == 0});
+    for (std::size_t i = 0; i < count; ++i)
+      entries.push_back({key(random), static_cast<uint16_t>(i), i % 3 == 0});
     std::vector<FaceEntry> expected = entries;
     defined_exchange_sort(expected);
     exchange_sort(entries);
@@ -139,7 +142,8 @@ TEST(Backdrop, GroundRowForTilt) {
   struct Case {
     int tilt, ground_row;
   };
-  for (const Case c : {Case{0, 65}, Case{4, 85}, Case{17, 150}, Case{18, 151}, Case{68, 151}, Case{-20, 0}}) {
+  for (const Case c :
+       {Case{0, 65}, Case{4, 85}, Case{17, 150}, Case{18, 151}, Case{68, 151}, Case{-20, 0}}) {
     EXPECT_EQ(backdrop_ground_row(c.tilt), c.ground_row) << c.tilt;
   }
 }
@@ -149,8 +153,9 @@ TEST(FacesTheCamera, FirstCornerAtOrRightOfTheSecondWithin320) {
     int16_t first, second;
     bool drawn;
   };
-  const Case cases[] = {{10, 10, true},   {11, 10, true},      {9, 10, false},        {330, 10, true},
-                        {331, 10, false}, {-300, -620, true},  {32767, -32768, false}, {-32768, 32767, false}};
+  const Case cases[] = {{10, 10, true},         {11, 10, true},        {9, 10, false},
+                        {330, 10, true},        {331, 10, false},      {-300, -620, true},
+                        {32767, -32768, false}, {-32768, 32767, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(faces_the_camera({c.first, 0}, {c.second, 0}), c.drawn) << c.first << " " << c.second;
   }
@@ -180,11 +185,14 @@ struct RendererTest : ::testing::Test {
                      colour});
   }
   uint8_t pixel(int x, int viewport_row) {
-    return machine.vga().plane_byte(x & 3,
-                                    static_cast<uint16_t>(pages.back_page_offset() + kRowBytes * (24 + viewport_row) + x / 4));
+    return machine.vga().plane_byte(
+        x & 3,
+        static_cast<uint16_t>(pages.back_page_offset() + kRowBytes * (24 + viewport_row) + x / 4));
   }
   // The backdrop at tilt 0: sky above viewport row 65.
-  static uint8_t background(int viewport_row) { return viewport_row < 65 ? kSkyColour : kGroundColour; }
+  static uint8_t background(int viewport_row) {
+    return viewport_row < 65 ? kSkyColour : kGroundColour;
+  }
   void draw(const Camera& camera = {}) {
     CityRenderer renderer(pages, points, faces);
     renderer.draw_frame(camera);
@@ -204,7 +212,9 @@ TEST_F(RendererTest, BackdropSplitsSkyAndGround) {
       ASSERT_EQ(pixel(319, row), expected) << c.tilt << " row " << row;
     }
     // Outside the viewport nothing is written.
-    EXPECT_EQ(machine.vga().plane_byte(0, static_cast<uint16_t>(pages.back_page_offset() + kRowBytes * 175)), 0);
+    EXPECT_EQ(machine.vga().plane_byte(
+                  0, static_cast<uint16_t>(pages.back_page_offset() + kRowBytes * 175)),
+              0);
   }
 }
 
@@ -213,8 +223,8 @@ TEST_F(RendererTest, DrawsAFaceAtItsProjection) {
   wall(-50, 50, 200, 150);
   draw({});
   EXPECT_EQ(pixel(160, 69), 150);
-  EXPECT_EQ(pixel(96, 44), 150);    // -64, -25: the top-left corner
-  EXPECT_EQ(pixel(224, 94), 150);   // 64, 25: the bottom-right corner
+  EXPECT_EQ(pixel(96, 44), 150);   // -64, -25: the top-left corner
+  EXPECT_EQ(pixel(224, 94), 150);  // 64, 25: the bottom-right corner
   EXPECT_EQ(pixel(95, 69), background(69));
   EXPECT_EQ(pixel(225, 69), background(69));
   EXPECT_EQ(pixel(160, 43), background(43));

@@ -62,7 +62,9 @@ struct CityTest : ::testing::Test {
     machine.out8(0x40, static_cast<uint8_t>(divisor & 0xFF));
     machine.out8(0x40, static_cast<uint8_t>(divisor >> 8));
   }
-  static uint8_t pixel(const Frame& frame, int x, int y) { return frame[static_cast<std::size_t>(y * 320 + x)]; }
+  static uint8_t pixel(const Frame& frame, int x, int y) {
+    return frame[static_cast<std::size_t>(y * 320 + x)];
+  }
 };
 
 constexpr uint16_t kFiftyHertz = 23864;
@@ -93,7 +95,8 @@ TEST_F(CityTest, RunsThePathAtTheTickRateAndEndsInTheMazeStartState) {
       const int y = offset / 80;
       const uint8_t bar = (x >= 156 && x <= 163 && y >= 25 && y <= 173) ? 1 : 0;
       ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(offset)), bar) << x << "," << y;
-      ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(16000 + offset)), 0) << "page 1 " << x << "," << y;
+      ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(16000 + offset)), 0)
+          << "page 1 " << x << "," << y;
     }
   }
   EXPECT_EQ(vga.sequencer(4), 0x06);
@@ -116,7 +119,9 @@ TEST_F(CityTest, ShutterTakes190RetracesStepByStep) {
   ASSERT_EQ(watcher.last_frames.size(), 200u);
   // The last 190 shown frames are the shutter's steps; the one before them
   // is the last frame of the flight, with both frame lines.
-  const auto shutter = [this](int step) -> const Frame& { return watcher.last_frames[static_cast<std::size_t>(10 + step)]; };
+  const auto shutter = [this](int step) -> const Frame& {
+    return watcher.last_frames[static_cast<std::size_t>(10 + step)];
+  };
   const Frame& flight = watcher.last_frames[9];
   for (int x = 0; x < 320; ++x) {
     ASSERT_EQ(pixel(flight, x, 23), 1);
@@ -145,8 +150,10 @@ TEST_F(CityTest, ShutterTakes190RetracesStepByStep) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 150; x < 170; ++x) {
       const bool in_bar = x >= 156 && x <= 163;
-      ASSERT_EQ(pixel(shutter(115 + 40), x, y), (in_bar && y >= 59 && y <= 139) ? 1 : 0) << x << "," << y;
-      ASSERT_EQ(pixel(shutter(189), x, y), (in_bar && y >= 25 && y <= 173) ? 1 : 0) << x << "," << y;
+      ASSERT_EQ(pixel(shutter(115 + 40), x, y), (in_bar && y >= 59 && y <= 139) ? 1 : 0)
+          << x << "," << y;
+      ASSERT_EQ(pixel(shutter(189), x, y), (in_bar && y >= 25 && y <= 173) ? 1 : 0)
+          << x << "," << y;
     }
   }
 }
@@ -213,7 +220,8 @@ TEST(CityEnd, PageZeroEndsInViewFromEitherPage) {
     EXPECT_EQ(vga.shown_start_address(), 0) << c.divisor;
     for (int plane = 0; plane < 4; ++plane) {
       for (int offset = 16000; offset < 32000; ++offset) {
-        ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(offset)), 0) << c.divisor << " page 1 at " << offset;
+        ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(offset)), 0)
+            << c.divisor << " page 1 at " << offset;
       }
     }
   }
