@@ -21,7 +21,7 @@ void BM_CityFrame(benchmark::State& state) {
   pages.switch_from_mode13();
   const intro::CityScene& scene = intro::city_scene();
   const intro::CityPath& path = intro::city_path();
-  intro::CityRenderer renderer(pages, scene.points, scene.faces);
+  intro::city::CityRenderer renderer(pages, scene.points, scene.faces);
   std::vector<double> frame_us;
   int step = 0;
   for (auto _ : state) {

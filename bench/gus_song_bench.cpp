@@ -12,13 +12,13 @@
 #include "intro/data/song_module.h"
 #include "intro/music/gus_player.h"
 #include "intro/music/song_module_format.h"
+#include "intro/show/program_constants.h"
 #include "machine/gf1.h"
 #include "machine/machine.h"
 
 namespace {
 
 constexpr uint16_t kPort = 0x240;
-constexpr uint16_t kProgramParagraphs = 18125;
 constexpr int64_t kTickDivisor = 23864;
 // The song plays at speed 3 throughout.
 constexpr int64_t kTicksPerRow = 3;
@@ -46,7 +46,7 @@ void BM_GusSongPass(benchmark::State& state) {
   std::filesystem::create_directories(directory);
   const std::span<const uint8_t> song = intro::song_module_image();
   {
-    std::ofstream out(directory / "distort.tbm", std::ios::binary);
+    std::ofstream out(directory / intro::kScratchFileName, std::ios::binary);
     out.write(reinterpret_cast<const char*>(song.data()),
               static_cast<std::streamsize>(song.size()));
   }
@@ -60,7 +60,7 @@ void BM_GusSongPass(benchmark::State& state) {
     pc::MachineConfig config;
     config.dos_directory = directory;
     pc::Machine machine(host, config);
-    machine.dos().resize(machine.dos().psp_segment(), kProgramParagraphs);
+    machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
     pc::Gf1 card(machine, kPort);
     ExitOnFailure failure_exit(machine);
     intro::GusPlayer player(machine, failure_exit);

@@ -15,6 +15,7 @@
 
 #include "intro/data/song_module.h"
 #include "intro/music/sb_player.h"
+#include "intro/show/program_constants.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
 
@@ -46,7 +47,7 @@ void BM_SbSongPass(benchmark::State& state) {
   std::filesystem::create_directories(directory);
   {
     const std::span<const uint8_t> image = intro::song_module_image();
-    std::ofstream out(directory / "distort.tbm", std::ios::binary);
+    std::ofstream out(directory / intro::kScratchFileName, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()),
               static_cast<std::streamsize>(image.size()));
   }
@@ -60,14 +61,14 @@ void BM_SbSongPass(benchmark::State& state) {
     NoFailure no_failure;
     intro::SbPlayer player(machine, no_failure);
     TickCounter counter;
-    machine.dos().resize(machine.dos().psp_segment(), 18125);
+    machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
     machine.out8(0x21, 0x02);
     machine.out8(0xA1, 0x00);
     player.hook.hook_routine = pc::member_routine<&TickCounter::on_tick>(&counter);
     player.hook.hook_enable = 1;
     state.ResumeTiming();
 
-    player.sb_load("distort.tbm");
+    player.sb_load(intro::kScratchFileName);
     player.sb_detect();
     const pc::Picos start = machine.now();
     player.sb_start();

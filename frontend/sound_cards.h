@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "intro/driver/show_trace.h"
+#include "intro/show/show_trace.h"
 #include "machine/machine.h"
 
 namespace frontend {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <span>
 
+#include "intro/show/program_constants.h"
+
 namespace intro {
 
-std::span<const uint8_t> song_module_image();
+std::span<const uint8_t, kSongModuleBytes> song_module_image();
 
 }  // namespace intro

@@ -1,6 +1,9 @@
 #include "intro/driver/intro_program.h"
 
 #include "intro/data/song_module.h"
+#include "intro/driver/show_order.h"
+#include "intro/parts/common/unchained_pages.h"
+#include "intro/show/program_constants.h"
 
 namespace intro {
 
@@ -17,12 +20,9 @@ constexpr char kDmaQuestion[] =
     "My Blasters DMA Channel is:\n\r [1]  0   [2]  1  [3]  3  [4] 4 (Just kidding...)\n\r$";
 constexpr char kFileError[] = "File Error!$";
 
-constexpr uint16_t kProgramParagraphs = 18125;
-constexpr uint16_t kModuleBytes = 43376;
 constexpr uint8_t kMasterOnlyTimer = 0xFE;
 constexpr uint8_t kMasterAllButKeyboard = 0x02;
 constexpr uint8_t kAllLinesOpen = 0x00;
-constexpr int kPauseRetraces = 60;
 
 }  // namespace
 
@@ -31,12 +31,10 @@ IntroProgram::IntroProgram(pc::Machine& machine, ShowTrace& trace)
       trace_(trace),
       gus_(machine, *this),
       sb_(machine, *this),
-      hooks_(machine, gus_.hook, sb_.hook),
-      city_({machine, hooks_}),
-      maze_({machine, hooks_}),
-      title_({machine, hooks_}),
-      tunnel_({machine, hooks_}),
-      credits_({machine, hooks_}) {}
+      hooks_(machine, gus_.hook, sb_.hook) {
+  const PartContext context{machine, hooks_, *this};
+  for (const ShowEntry& entry : show_order()) parts_.push_back(entry.make(context));
+}
 
 void IntroProgram::run() {
   pc::Dos& dos = machine_.dos();
@@ -97,8 +95,8 @@ void IntroProgram::stage_song() {
   scratch_created_ = true;
   file_handle_ = static_cast<uint16_t>(created.value);
   const std::span<const uint8_t> image = song_module_image();
-  const pc::DosResult written = dos.write(file_handle_, image.data(), kModuleBytes);
-  if (!written.ok() || written.value != kModuleBytes) file_error();
+  const pc::DosResult written = dos.write(file_handle_, image.data(), kSongModuleBytes);
+  if (!written.ok() || written.value != kSongModuleBytes) file_error();
   // The result of the close is ignored.
   dos.close(file_handle_);
   trace_.staged();
@@ -142,27 +140,20 @@ void IntroProgram::stop_player() {
 }
 
 void IntroProgram::run_show() {
-  const auto play = [this](const char* name, auto& part) {
-    trace_.part_start(name);
-    part.run();
-    trace_.part_end(name, part.ticks_seen());
-  };
-  play("city", city_);
-  play("maze", maze_);
-  play("title", title_);
-  play("tunnel", tunnel_);
-  wait_retraces(kPauseRetraces);
-  trace_.pause_done();
-  play("credits", credits_);
+  const std::span<const ShowEntry> show = show_order();
+  for (std::size_t i = 0; i < show.size(); ++i) {
+    if (show[i].pause_retraces_before > 0) {
+      wait_retraces(show[i].pause_retraces_before);
+      trace_.pause_done();
+    }
+    trace_.part_start(show[i].name);
+    parts_[i]->run();
+    trace_.part_end(show[i].name, parts_[i]->ticks_seen());
+  }
 }
 
 void IntroProgram::wait_retraces(int count) {
-  for (int i = 0; i < count; ++i) {
-    while (machine_.in8(0x3DA) & 0x08) {
-    }
-    while (!(machine_.in8(0x3DA) & 0x08)) {
-    }
-  }
+  for (int i = 0; i < count; ++i) start_wait(machine_);
 }
 
 void IntroProgram::delete_scratch_file() {

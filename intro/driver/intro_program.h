@@ -6,17 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "intro/driver/failure_exit.h"
-#include "intro/driver/show_trace.h"
-#include "intro/driver/tick_hook.h"
 #include "intro/music/gus_player.h"
 #include "intro/music/sb_player.h"
-#include "intro/parts/city/city.h"
-#include "intro/parts/credits/credits.h"
-#include "intro/parts/maze/maze.h"
-#include "intro/parts/title/title.h"
-#include "intro/parts/tunnel/tunnel.h"
+#include "intro/show/failure_exit.h"
+#include "intro/show/part.h"
+#include "intro/show/show_trace.h"
+#include "intro/show/tick_hook.h"
 #include "machine/machine.h"
 
 namespace intro {
@@ -60,17 +58,14 @@ class IntroProgram final : public FailureExit {
 
   // The driver's data segment.
   uint16_t card_choice_ = 0;
-  static constexpr char kScratchFileName[12] = "distort.tbm";
   uint16_t file_handle_ = 0;
 
   GusPlayer gus_;
   SbPlayer sb_;
   TickHooks hooks_;
-  City city_;
-  Maze maze_;
-  Title title_;
-  Tunnel tunnel_;
-  Credits credits_;
+  // The parts of the show, in its order; all stay alive until the program
+  // ends, since the last one's tick routine is still called after it returns.
+  std::vector<std::unique_ptr<Part>> parts_;
 
   // Where the run stands, for the failure exit and an early end.
   bool scratch_created_ = false;

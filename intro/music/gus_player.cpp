@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "intro/music/timer_channel.h"
+#include "intro/show/program_constants.h"
 
 namespace intro {
 
@@ -10,7 +11,6 @@ namespace sm = song_module;
 
 namespace {
 
-constexpr char kModuleFileName[] = "distort.tbm";
 constexpr char kNoMemory[] = "Ei muistia!$";
 
 constexpr uint16_t kStagingParagraphs = 4096;  // 64 KB
@@ -160,7 +160,7 @@ void GusPlayer::reset_card() {
 
 void GusPlayer::load_song() {
   pc::Dos& dos = machine_.dos();
-  const pc::DosResult opened = dos.open_read(kModuleFileName);
+  const pc::DosResult opened = dos.open_read(kScratchFileName);
   if (!opened.ok()) failure_exit_.fail();
   const auto handle = static_cast<uint16_t>(opened.value);
   // Errors of seeks, reads and the close are ignored: what a short file does

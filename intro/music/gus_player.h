@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "intro/driver/failure_exit.h"
-#include "intro/driver/tick_hook.h"
 #include "intro/music/sequencer.h"
 #include "intro/music/song_module_format.h"
 #include "intro/music/song_source.h"
+#include "intro/show/failure_exit.h"
+#include "intro/show/tick_hook.h"
 #include "machine/machine.h"
 
 namespace intro {

@@ -24,11 +24,11 @@
 #include <array>
 #include <cstdint>
 
-#include "intro/driver/failure_exit.h"
-#include "intro/driver/tick_hook.h"
 #include "intro/music/sb_mixer.h"
 #include "intro/music/sequencer.h"
 #include "intro/music/song_source.h"
+#include "intro/show/failure_exit.h"
+#include "intro/show/tick_hook.h"
 #include "machine/machine.h"
 
 namespace intro {

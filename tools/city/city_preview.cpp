@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "intro/driver/tick_hook.h"
-#include "intro/parts/city/city.h"
+#include "intro/parts/city/city_part.h"
 #include "intro/parts/city/city_renderer.h"
+#include "intro/show/testing/part_harness.h"
 #include "machine/testing/scripted_host.h"
 #include "tools/city/city_design.h"
 
@@ -129,7 +129,7 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
     pages.fill_rows(page, 23, 23, 1);
     pages.fill_rows(page, 175, 175, 1);
   }
-  intro::CityRenderer renderer(pages, scene.points, scene.faces);
+  intro::city::CityRenderer renderer(pages, scene.points, scene.faces);
   const int columns = std::min<int>(4, static_cast<int>(steps.size()));
   const int rows = (static_cast<int>(steps.size()) + columns - 1) / columns;
   Image image(columns * 324, rows * 154);
@@ -169,26 +169,13 @@ struct Recorder : pc::Vga::Monitor {
 };
 
 int show_mode(const char* out, long first, long every, long count) {
-  pc::testing::ScriptedHost host;
-  pc::Machine machine(host);
-  intro::TickHook gus, sb;
-  intro::TickHooks hooks(machine, gus, sb);
-  struct Timer {
-    pc::Machine* machine;
-    intro::TickHook* hook;
-    void interrupt() {
-      hook->tick();
-      machine->out8(0x20, 0x20);
-    }
-  } timer{&machine, &gus};
-  machine.set_vector(0x08, pc::member_routine<&Timer::interrupt>(&timer));
-  machine.out8(0x43, 0x36);
-  machine.out8(0x40, 23864 & 0xFF);
-  machine.out8(0x40, 23864 >> 8);
+  intro::testing::PartHarness harness;
+  pc::Machine& machine = harness.machine;
+  harness.start_ticks();
   Recorder recorder;
   recorder.first = first, recorder.every = every, recorder.count = count;
   machine.vga().set_monitor(&recorder);
-  intro::City city({machine, hooks});
+  intro::city::City city(harness.context());
   city.run();
   std::printf("%ld retraces, last step drawn %d\n", recorder.seen, city.frame_step());
   const int columns =

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "intro/music/gus_player.h"
+#include "intro/show/program_constants.h"
 #include "machine/gf1.h"
 #include "machine/machine.h"
 #include "machine/testing/scripted_host.h"
@@ -23,7 +24,6 @@
 namespace intro::testing {
 
 inline constexpr uint16_t kGusPort = 0x240;
-inline constexpr uint16_t kProgramParagraphs = 18125;
 inline constexpr uint16_t kTickDivisor = 23864;
 
 // Undoes the player and ends the program with code 1, as the driver does.
@@ -56,7 +56,7 @@ class GusTest : public ::testing::Test {
   // Public, so that a hook routine under test can read the card too.
  public:
   void write_module(std::span<const uint8_t> bytes) {
-    std::ofstream out(directory_ / "distort.tbm", std::ios::binary);
+    std::ofstream out(directory_ / kScratchFileName, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
   }

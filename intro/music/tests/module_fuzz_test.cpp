@@ -18,6 +18,7 @@
 #include "intro/music/sequencer.h"
 #include "intro/music/song_module_format.h"
 #include "intro/music/song_source.h"
+#include "intro/show/program_constants.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
 #include "machine/testing/scripted_host.h"
@@ -167,7 +168,7 @@ TEST(ModuleFuzz, SoundBlasterPlayerPlaysMalformedModulesInsideItsBlock) {
     ModuleMaker maker(seed);
     {
       const std::vector<uint8_t> image = maker.module();
-      std::ofstream out(directory / "distort.tbm", std::ios::binary);
+      std::ofstream out(directory / kScratchFileName, std::ios::binary);
       out.write(reinterpret_cast<const char*>(image.data()),
                 static_cast<std::streamsize>(image.size()));
     }
@@ -178,9 +179,9 @@ TEST(ModuleFuzz, SoundBlasterPlayerPlaysMalformedModulesInsideItsBlock) {
       [[noreturn]] void fail() override { throw std::runtime_error("failure exit"); }
     } no_failure;
     SbPlayer player(machine, no_failure);
-    machine.dos().resize(machine.dos().psp_segment(), 18125);
+    machine.dos().resize(machine.dos().psp_segment(), kProgramParagraphs);
     machine.out8(0x21, 0x02);
-    player.sb_load("distort.tbm");
+    player.sb_load(kScratchFileName);
     player.sb_detect();
     player.sb_start();
     const uint16_t segment = player.module_segment();

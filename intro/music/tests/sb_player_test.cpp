@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "intro/music/tests/tiny_module.h"
+#include "intro/show/program_constants.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
 #include "machine/testing/scripted_host.h"
@@ -21,8 +22,6 @@ namespace {
 
 using testing::TinyModule;
 
-constexpr char kModuleName[] = "distort.tbm";
-constexpr uint16_t kProgramParagraphs = 18125;
 constexpr pc::Picos kSamplePeriod = 66 * pc::kPicosPerMicrosecond;
 constexpr pc::Picos kBlock = 1024 * kSamplePeriod;
 // Timer interrupt k of the player's divisor 630 comes at k x this.
@@ -64,7 +63,7 @@ struct SbPlayerRun {
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     if (options.module) {
-      std::ofstream out(directory / kModuleName, std::ios::binary);
+      std::ofstream out(directory / kScratchFileName, std::ios::binary);
       const auto image = options.module->image();
       out.write(reinterpret_cast<const char*>(image.data()),
                 static_cast<std::streamsize>(image.size()));
@@ -92,7 +91,7 @@ struct SbPlayerRun {
     std::filesystem::remove_all(directory);
   }
   void start() {
-    player->sb_load(kModuleName);
+    player->sb_load(kScratchFileName);
     player->sb_detect();
     start_time = machine->now();
     player->sb_start();
@@ -244,7 +243,7 @@ TEST(SbPlayer, WithoutTheModuleFileItMixesSilenceAndTheTicksGoOn) {
   Options options;
   options.module.reset();
   SbPlayerRun run(options);
-  run.player->sb_load(kModuleName);
+  run.player->sb_load(kScratchFileName);
   EXPECT_EQ(run.player->status, SbPlayer::kStatusOpenFailed);
   run.player->sb_detect();
   EXPECT_EQ(run.player->status, SbPlayer::kStatusFound);
@@ -265,7 +264,7 @@ TEST(SbPlayer, NotEnoughMemoryForTheModuleEndsTheProgramWithExitCode1) {
   options.memory_top_segment = static_cast<uint16_t>(0x0C00 + kProgramParagraphs + 1000);
   SbPlayerRun run(options);
   try {
-    run.player->sb_load(kModuleName);
+    run.player->sb_load(kScratchFileName);
     FAIL() << "sb_load returned";
   } catch (const pc::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 1);
@@ -281,7 +280,7 @@ TEST(SbPlayer, ModuleBlockIsOneParagraphMoreThanTheFileAndEntriesBecomeSegments)
   Options options;
   options.module = module;
   SbPlayerRun run(options);
-  run.player->sb_load(kModuleName);
+  run.player->sb_load(kScratchFileName);
   const uint16_t segment = run.player->module_segment();
   EXPECT_EQ(run.machine->dos().block_size(segment), module.image().size() / 16 + 1);
   EXPECT_EQ(run.machine->memory().read16(segment, 0), data_position + segment);

@@ -1,6 +1,8 @@
 #include "intro/parts/city/city.h"
 
-namespace intro {
+#include "intro/parts/city/city_part.h"
+
+namespace intro::city {
 
 namespace {
 constexpr uint8_t kLineColour = 1;
@@ -81,4 +83,8 @@ void City::close_shutter() {
   }
 }
 
-}  // namespace intro
+std::unique_ptr<Part> make_part(const PartContext& context) {
+  return std::make_unique<City>(context);
+}
+
+}  // namespace intro::city

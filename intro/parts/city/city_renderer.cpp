@@ -7,7 +7,7 @@
 
 #include "intro/data/trig_tables.h"
 
-namespace intro {
+namespace intro::city {
 
 namespace {
 
@@ -26,6 +26,16 @@ int16_t saturate16(int32_t value) {
 constexpr uint64_t kPositionBits = 0xFFFFFFFFu;
 uint64_t sort_word(int32_t key, std::size_t position) {
   return uint64_t{static_cast<uint32_t>(key) ^ 0x80000000u} << 32 | position;
+}
+
+// The exchange of one comparison: `held` keeps the smaller key, `other`
+// takes the larger; an equal key (with a higher position) is not exchanged.
+// No branch: in the scene's list order a third of the comparisons exchange.
+void compare_exchange(uint64_t& held, uint64_t& other) {
+  const uint64_t word = other;
+  const bool exchange = held > (word | kPositionBits);
+  other = exchange ? held : word;
+  held = exchange ? word : held;
 }
 
 }  // namespace
@@ -51,16 +61,6 @@ void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& 
   out.behind = false;
   out.screen.x = saturate16((128 * out.x) / d + kCentreColumn);
   out.screen.y = saturate16((128 * out.y) / d + kCentreRow);
-}
-
-// The exchange of one comparison: `held` keeps the smaller key, `other`
-// takes the larger; an equal key (with a higher position) is not exchanged.
-// No branch: in the scene's list order a third of the comparisons exchange.
-void compare_exchange(uint64_t& held, uint64_t& other) {
-  const uint64_t word = other;
-  const bool exchange = held > (word | kPositionBits);
-  other = exchange ? held : word;
-  held = exchange ? word : held;
 }
 
 void exchange_sort(std::span<FaceEntry> entries) {
@@ -153,4 +153,4 @@ void CityRenderer::draw_faces() {
   }
 }
 
-}  // namespace intro
+}  // namespace intro::city

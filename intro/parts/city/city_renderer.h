@@ -11,7 +11,7 @@
 #include "intro/parts/common/quad_fill.h"
 #include "intro/parts/common/unchained_pages.h"
 
-namespace intro {
+namespace intro::city {
 
 inline constexpr int kViewportFirstRow = 24;
 inline constexpr int kViewportLastRow = 150;  // viewport rows 0 to 150
@@ -84,4 +84,4 @@ class CityRenderer {
   std::vector<FaceEntry> face_order_;
 };
 
-}  // namespace intro
+}  // namespace intro::city

@@ -1,19 +1,12 @@
+// The credits scroller, the last part of the show.
 #pragma once
 
-#include "intro/driver/part_context.h"
+#include <memory>
 
-namespace intro {
+#include "intro/show/part.h"
 
-class Credits {
- public:
-  explicit Credits(const PartContext& context) : context_(context) {}
-  // The part's entry: returns when the part is finished.
-  void run();
-  // Ticks the part has taken from the players.
-  uint32_t ticks_seen() const { return 0; }
+namespace intro::credits {
 
- private:
-  PartContext context_;
-};
+std::unique_ptr<Part> make_part(const PartContext& context);
 
-}  // namespace intro
+}  // namespace intro::credits

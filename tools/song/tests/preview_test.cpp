@@ -19,6 +19,8 @@
 
 namespace song {
 
+// Found by GoogleTest through the type's namespace.
+void PrintTo(const NoteStart& note, std::ostream* out);
 void PrintTo(const NoteStart& note, std::ostream* out) {
   *out << "{at sample " << note.at_sample << ", channel " << note.channel << ", sample "
        << note.sample << ", period " << note.period << ", volume " << note.volume << "}";

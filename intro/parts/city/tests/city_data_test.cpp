@@ -13,7 +13,7 @@
 
 #include "intro/parts/city/city_renderer.h"
 
-namespace intro {
+namespace intro::city {
 namespace {
 
 constexpr int kGround = 30;
@@ -455,4 +455,4 @@ TEST(CityPath, NoFaceInViewVanishesForWantOfNearClipping) {
 }
 
 }  // namespace
-}  // namespace intro
+}  // namespace intro::city

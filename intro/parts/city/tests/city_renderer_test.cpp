@@ -11,7 +11,7 @@
 #include "intro/data/trig_tables.h"
 #include "machine/testing/scripted_host.h"
 
-namespace intro {
+namespace intro::city {
 namespace {
 
 TEST(TransformPoint, MatchesHandComputedValues) {
@@ -278,4 +278,4 @@ TEST_F(RendererTest, FarFacesFirstNearFacesOnTop) {
 }
 
 }  // namespace
-}  // namespace intro
+}  // namespace intro::city

@@ -1,15 +1,14 @@
 // The city part on the machine: start-up, ticks and skipped steps, the
 // closing shutter and the state it leaves for the maze.
-#include "intro/parts/city/city.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
 
-#include "machine/testing/scripted_host.h"
+#include "intro/parts/city/city_part.h"
+#include "intro/show/testing/part_harness.h"
 
-namespace intro {
+namespace intro::city {
 namespace {
 
 using Frame = std::vector<uint8_t>;
@@ -35,39 +34,21 @@ struct Watcher : pc::Vga::Monitor {
   }
 };
 
-struct CityTest : ::testing::Test {
-  pc::testing::ScriptedHost host;
-  pc::Machine machine{host};
-  TickHook gus;
-  TickHook sb;
-  TickHooks hooks{machine, gus, sb};
-  City city{{machine, hooks}};
+struct CityTest : ::testing::Test, intro::testing::PartHarness {
+  City city{context()};
   Watcher watcher;
-  TickHook* ticking = &gus;
 
   CityTest() {
     watcher.city = &city;
     watcher.machine = &machine;
     machine.vga().set_monitor(&watcher);
   }
-  // The player's timer: a tick through one hook per interrupt, then EOI.
-  void timer_interrupt() {
-    ticking->tick();
-    machine.out8(0x20, 0x20);
-  }
-  void start_ticks(uint16_t divisor, TickHook& hook) {
-    ticking = &hook;
-    machine.set_vector(0x08, pc::member_routine<&CityTest::timer_interrupt>(this));
-    machine.out8(0x43, 0x36);
-    machine.out8(0x40, static_cast<uint8_t>(divisor & 0xFF));
-    machine.out8(0x40, static_cast<uint8_t>(divisor >> 8));
-  }
   static uint8_t pixel(const Frame& frame, int x, int y) {
     return frame[static_cast<std::size_t>(y * 320 + x)];
   }
 };
 
-constexpr uint16_t kFiftyHertz = 23864;
+using intro::testing::kFiftyHertz;
 
 TEST_F(CityTest, RunsThePathAtTheTickRateAndEndsInTheMazeStartState) {
   start_ticks(kFiftyHertz, gus);
@@ -188,35 +169,21 @@ TEST(CityEnd, PageZeroEndsInViewFromEitherPage) {
     bool shutter_flips;
   };
   for (const Case c : {Case{kFiftyHertz, true}, Case{2000, false}}) {
-    pc::testing::ScriptedHost case_host;
-    pc::Machine case_machine{case_host};
-    TickHook case_gus, case_sb;
-    TickHooks case_hooks{case_machine, case_gus, case_sb};
-    City case_city{{case_machine, case_hooks}};
+    intro::testing::PartHarness harness;
+    City case_city{harness.context()};
     long retraces = 0;
     struct Counter : pc::Vga::Monitor {
       long* count;
       void retrace(const pc::Vga&, pc::Picos) override { ++*count; }
     } counter;
     counter.count = &retraces;
-    case_machine.vga().set_monitor(&counter);
-    struct Timer {
-      pc::Machine* machine;
-      TickHook* hook;
-      void interrupt() {
-        hook->tick();
-        machine->out8(0x20, 0x20);
-      }
-    } timer{&case_machine, &case_gus};
-    case_machine.set_vector(0x08, pc::member_routine<&Timer::interrupt>(&timer));
-    case_machine.out8(0x43, 0x36);
-    case_machine.out8(0x40, static_cast<uint8_t>(c.divisor & 0xFF));
-    case_machine.out8(0x40, static_cast<uint8_t>(c.divisor >> 8));
+    harness.machine.vga().set_monitor(&counter);
+    harness.start_ticks(c.divisor);
     case_city.run();
     // The start-up flip shows page 1; each frame flips once more.
     const long frames = retraces - 190;
     EXPECT_EQ(frames % 2 == 0, c.shutter_flips) << c.divisor << ": " << frames << " frames";
-    const pc::Vga& vga = case_machine.vga();
+    const pc::Vga& vga = harness.machine.vga();
     EXPECT_EQ(vga.shown_start_address(), 0) << c.divisor;
     for (int plane = 0; plane < 4; ++plane) {
       for (int offset = 16000; offset < 32000; ++offset) {
@@ -253,4 +220,4 @@ TEST_F(CityTest, FrameLinesAndLetterboxOnEveryFrame) {
 }
 
 }  // namespace
-}  // namespace intro
+}  // namespace intro::city
