@@ -7,6 +7,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/live_frontend.h"
+#include "frontend/module_export.h"
 #include "frontend/options.h"
 #include "frontend/session.h"
 #include "frontend/stop_signals.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
       frontend::parse_command_line(argc, argv, std::cout, std::cerr);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const frontend::Options& options = std::get<frontend::Options>(parsed);
+  if (!options.export_module_file.empty()) {
+    return frontend::export_song_module(options.export_module_file, std::cerr);
+  }
   try {
     frontend::StopSignals signals;
     const std::unique_ptr<frontend::Frontend> frontend =

@@ -114,6 +114,11 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->check(CLI::Range(1, 8).description(""));
   app.add_flag("--fullscreen", options.fullscreen,
                "Start in fullscreen (F11 or Alt+Enter toggles it in the window)");
+  std::string export_module_file;
+  app.add_option("--export-mod", export_module_file,
+                 "Write the song as a standard 4-channel module (M.K.) that common tracker "
+                 "players load, then end without running the show")
+      ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
@@ -124,6 +129,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
 
   options.wav_file = wav_file;
   options.log_file = log_file;
+  options.export_module_file = export_module_file;
   for (const std::string& arg : shot_args) options.shots.push_back(*parse_shot(arg));
   if (!time_limit.empty()) options.time_limit = parse_seconds(time_limit);
   return options;

@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
   xvfb xauth tmux
+  libxmp-dev
 )
 
 missing=()

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,30 @@ TEST(IntroProcess, UsageErrorsExitWithTwo) {
   const Finished finished = run_intro(directory, "14", {"--shot", "soon.png"});
   EXPECT_EQ(finished.exit_code, 2);
   EXPECT_NE(finished.err.find("--shot"), std::string::npos) << finished.err;
+}
+
+TEST(IntroProcess, ExportsTheSongAsAStandardModuleWithoutAShow) {
+  testing::ScratchDirectory directory;
+  const Finished finished = run_intro(directory, "", {"--export-mod", "song.mod"});
+  EXPECT_EQ(finished.exit_code, 0) << finished.err;
+  EXPECT_EQ(finished.out, "");
+  std::ifstream in(directory / "song.mod", std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GE(bytes.size(), 1084u);
+  EXPECT_EQ(std::string(bytes.begin() + 1080, bytes.begin() + 1084), "M.K.");
+  EXPECT_FALSE(std::filesystem::exists(directory / "distort.tbm"));
+}
+
+TEST(IntroProcess, AModuleThatCannotBeWrittenIsAnError) {
+  testing::ScratchDirectory directory;
+  std::filesystem::create_directory(directory / "song.mod");
+  const Finished in_the_way = run_intro(directory, "", {"--export-mod", "song.mod"});
+  EXPECT_EQ(in_the_way.exit_code, 1);
+  EXPECT_NE(in_the_way.err.find("cannot write the module"), std::string::npos) << in_the_way.err;
+  EXPECT_TRUE(std::filesystem::is_directory(directory / "song.mod"));
+  const Finished full = run_intro(directory, "", {"--export-mod", "/dev/full"});
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_NE(full.err.find("cannot write the module"), std::string::npos) << full.err;
 }
 
 // The intro on a pseudo-terminal of its own.
