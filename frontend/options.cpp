@@ -38,6 +38,26 @@ std::optional<Shot> parse_shot(std::string_view text) {
   return Shot{*time, std::filesystem::path(std::string(text.substr(colon + 1)))};
 }
 
+// "WxH" with both even, 2 to 7680 by 2 to 4320.
+std::optional<std::pair<int, int>> parse_video_size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    int value = 0;
+    for (const char digit : digits) {
+      if (digit < '0' || digit > '9') return std::nullopt;
+      value = value * 10 + (digit - '0');
+    }
+    return value;
+  };
+  const std::optional<int> width = number(text.substr(0, x));
+  const std::optional<int> height = number(text.substr(x + 1));
+  if (!width || !height || *width % 2 != 0 || *height % 2 != 0) return std::nullopt;
+  if (*width < 2 || *width > 7680 || *height < 2 || *height > 4320) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
 }  // namespace
 
 std::optional<pc::Picos> parse_seconds(std::string_view text) {
@@ -114,6 +134,22 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->check(CLI::Range(1, 8).description(""));
   app.add_flag("--fullscreen", options.fullscreen,
                "Start in fullscreen (F11 or Alt+Enter toggles it in the window)");
+  std::string video_file;
+  app.add_option("--video", video_file,
+                 "Record the show as shown, picture and sound, as a video: every retrace's "
+                 "picture at 70.086 frames a second, scaled with whole pixels, and the card's "
+                 "sound; .mp4 or .mkv (H.264 and AAC) or .webm (VP8 and Opus)")
+      ->type_name("FILE");
+  std::string video_size;
+  app.add_option("--video-size", video_size,
+                 "The video's size (default 1600x1200: each VGA pixel a 5 x 6 block, the 4:3 of "
+                 "a VGA monitor); even numbers, up to 7680x4320")
+      ->type_name("WxH")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return parse_video_size(text) ? std::string{} : "expected WxH, e.g. 1280x960";
+          },
+          ""));
   std::string export_module_file;
   app.add_option("--export-mod", export_module_file,
                  "Write the song as a standard 4-channel module (M.K.) that common tracker "
@@ -130,6 +166,12 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   options.wav_file = wav_file;
   options.log_file = log_file;
   options.export_module_file = export_module_file;
+  options.video_file = video_file;
+  if (!video_size.empty()) {
+    const auto [width, height] = *parse_video_size(video_size);
+    options.video_width = width;
+    options.video_height = height;
+  }
   for (const std::string& arg : shot_args) options.shots.push_back(*parse_shot(arg));
   if (!time_limit.empty()) options.time_limit = parse_seconds(time_limit);
   return options;

@@ -36,6 +36,9 @@ struct Options {
   std::optional<pc::Picos> time_limit;
   int window_scale = 3;  // the window is 320 x 240 times this (4:3)
   bool fullscreen = false;
+  std::filesystem::path video_file;  // empty: no video
+  int video_width = 1600;
+  int video_height = 1200;
   // Set: write the song as a standard module to this file and end, with no
   // dialog and no show.
   std::filesystem::path export_module_file;

@@ -41,12 +41,18 @@ int IntroSession::run() {
 bool IntroSession::open_captures() {
   if (!options_.log_file.empty() && !log_.emplace(errors_).open(options_.log_file)) return false;
   if (!options_.wav_file.empty() && !wav_.emplace(errors_).open(options_.wav_file)) return false;
+  if (!options_.video_file.empty() &&
+      !video_.emplace(errors_).open(options_.video_file, options_.video_width,
+                                    options_.video_height)) {
+    return false;
+  }
   return true;
 }
 
 bool IntroSession::close_captures() {
   bool ok = shots_.finish(machine_.now());
   if (wav_) ok = wav_->close() && ok;
+  if (video_) ok = video_->close() && ok;
   return ok;
 }
 
@@ -89,11 +95,13 @@ void IntroSession::time_advanced(pc::Picos now) {
 
 void IntroSession::audio_format(const pc::AudioFormat& format) {
   if (wav_) wav_->format(format);
+  if (video_) video_->audio_format(format);
   frontend_.audio_format(format);
 }
 
 void IntroSession::audio_samples(std::span<const uint8_t> bytes) {
   if (wav_) wav_->samples(bytes);
+  if (video_) video_->audio_samples(bytes, machine_.now());
   frontend_.audio_samples(bytes);
 }
 
@@ -139,8 +147,10 @@ void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
   frames_seen_ = vga.changed_frames();
   const bool show = changed && frontend_.wants_frames();
   const bool shot = shots_.due(next_retrace);
-  if (!show && !shot) return;
-  frame_.capture(vga, now);
+  // The video takes every retrace, a new picture only when it changed.
+  const bool recorded = video_ && (changed || video_->frames() == 0);
+  if (show || shot || recorded) frame_.capture(vga, now);
+  if (video_) video_->retrace(frame_, recorded);
   if (shot) shots_.take(frame_, next_retrace);
   if (show) frontend_.frame_shown(frame_);
 }

@@ -15,6 +15,7 @@
 #include "frontend/options.h"
 #include "frontend/shot_taker.h"
 #include "frontend/sound_cards.h"
+#include "frontend/video_writer.h"
 #include "frontend/wav_writer.h"
 #include "intro/driver/intro_program.h"
 #include "machine/machine.h"
@@ -75,6 +76,7 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
 
   std::optional<EventLog> log_;
   std::optional<WavWriter> wav_;
+  std::optional<VideoWriter> video_;
   ShotTaker shots_;
   Frame frame_;
 

@@ -6,6 +6,7 @@ packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb xauth tmux
   libxmp-dev
 )

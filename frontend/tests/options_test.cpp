@@ -67,7 +67,8 @@ TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
 TEST(CommandLine, TakesEveryOption) {
   const Parsed parsed = parse({"--headless", "--wav", "show.wav", "--shot", "10:city.png", "--shot",
                                "2.5:c:/odd:name.png", "--log", "run.jsonl", "--no-sound",
-                               "--time-limit", "30", "--scale", "2", "--fullscreen"});
+                               "--time-limit", "30", "--scale", "2", "--fullscreen", "--video",
+                               "show.mp4", "--video-size", "1280x960"});
   ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
   const Options& options = std::get<Options>(parsed.result);
   EXPECT_TRUE(options.headless);
@@ -82,6 +83,9 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(options.time_limit, 30 * pc::kPicosPerSecond);
   EXPECT_EQ(options.window_scale, 2);
   EXPECT_TRUE(options.fullscreen);
+  EXPECT_EQ(options.video_file, "show.mp4");
+  EXPECT_EQ(options.video_width, 1280);
+  EXPECT_EQ(options.video_height, 960);
 }
 
 class BadCommandLine : public ::testing::TestWithParam<std::vector<const char*>> {};
@@ -102,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, BadCommandLine,
                                            std::vector<const char*>{"--scale", "9"},
                                            std::vector<const char*>{"--wav"},
                                            std::vector<const char*>{"--colour"},
+                                           std::vector<const char*>{"--video-size", "641x400"},
+                                           std::vector<const char*>{"--video-size", "640"},
+                                           std::vector<const char*>{"--video-size", "8000x400"},
+                                           std::vector<const char*>{"--video-size", "0x0"},
                                            std::vector<const char*>{"extra"}));
 
 TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
