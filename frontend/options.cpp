@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "intro/driver/show_order.h"
+
 namespace frontend {
 
 namespace {
@@ -150,6 +152,14 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
             return parse_video_size(text) ? std::string{} : "expected WxH, e.g. 1280x960";
           },
           ""));
+  std::string start_at;
+  std::vector<std::string> part_names;
+  for (const intro::ShowEntry& entry : intro::show_order()) part_names.emplace_back(entry.name);
+  app.add_option("--start-at", start_at,
+                 "Run the show unseen and unheard, as fast as the CPU allows, until this part "
+                 "starts, then play on as usual; the part starts exactly as in a full run")
+      ->type_name("PART")
+      ->check(CLI::IsMember(part_names));
   std::string export_module_file;
   app.add_option("--export-mod", export_module_file,
                  "Write the song as a standard 4-channel module (M.K.) that common tracker "
@@ -167,6 +177,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   options.log_file = log_file;
   options.export_module_file = export_module_file;
   options.video_file = video_file;
+  if (!start_at.empty()) options.start_at = start_at;
   if (!video_size.empty()) {
     const auto [width, height] = *parse_video_size(video_size);
     options.video_width = width;

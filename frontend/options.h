@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -36,6 +37,10 @@ struct Options {
   std::optional<pc::Picos> time_limit;
   int window_scale = 3;  // the window is 320 x 240 times this (4:3)
   bool fullscreen = false;
+  // Set: the show runs unseen and unheard, as fast as the CPU allows, until
+  // this part starts (the frontend's window and sound begin there; captures
+  // keep the whole run).
+  std::optional<std::string> start_at;
   std::filesystem::path video_file;  // empty: no video
   int video_width = 1600;
   int video_height = 1200;

@@ -63,6 +63,12 @@ void IntroSession::request_stop(int exit_code) {
   machine_.request_stop(exit_code);
 }
 
+void IntroSession::make_show_visible() {
+  show_visible_ = true;
+  show_frame_due_ = true;
+  frontend_.show_started(machine_.now());
+}
+
 void IntroSession::end_show() {
   if (!show_running_) return;
   show_running_ = false;
@@ -102,7 +108,7 @@ void IntroSession::audio_format(const pc::AudioFormat& format) {
 void IntroSession::audio_samples(std::span<const uint8_t> bytes) {
   if (wav_) wav_->samples(bytes);
   if (video_) video_->audio_samples(bytes, machine_.now());
-  frontend_.audio_samples(bytes);
+  if (show_visible_) frontend_.audio_samples(bytes);
 }
 
 void IntroSession::dialog_done(const intro::DialogAnswers& answers) {
@@ -119,11 +125,12 @@ void IntroSession::staged() { log("staged"); }
 void IntroSession::player_start() {
   log("player_start");
   show_running_ = true;
-  frontend_.show_started(machine_.now());
+  if (!options_.start_at) make_show_visible();
 }
 
 void IntroSession::part_start(std::string_view part) {
   log("part_start", {{"part", part}});
+  if (!show_visible_ && show_running_ && options_.start_at == part) make_show_visible();
   part_frames_start_ = machine_.vga().changed_frames();
 }
 
@@ -145,7 +152,8 @@ void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
   const pc::Picos next_retrace = vga.next_event();
   const bool changed = vga.changed_frames() != frames_seen_;
   frames_seen_ = vga.changed_frames();
-  const bool show = changed && frontend_.wants_frames();
+  const bool show = (changed || show_frame_due_) && show_visible_ && frontend_.wants_frames();
+  if (show) show_frame_due_ = false;
   const bool shot = shots_.due(next_retrace);
   // The video takes every retrace, a new picture only when it changed.
   const bool recorded = video_ && (changed || video_->frames() == 0);

@@ -46,6 +46,7 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool close_captures();
   void request_stop(int exit_code);
   void end_show();
+  void make_show_visible();
   void log(std::string_view event, std::initializer_list<EventLog::Field> fields = {});
 
   // pc::Host
@@ -82,6 +83,10 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
 
   bool stop_requested_ = false;
   bool show_running_ = false;
+  // The frontend sees and hears the show (from its start, or from the part
+  // that --start-at names); `show_frame_due_` hands it the picture at once.
+  bool show_visible_ = false;
+  bool show_frame_due_ = false;
   uint64_t frames_seen_ = 0;
   uint64_t part_frames_start_ = 0;
 

@@ -65,10 +65,27 @@ TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
 }
 
 TEST(CommandLine, TakesEveryOption) {
-  const Parsed parsed = parse({"--headless", "--wav", "show.wav", "--shot", "10:city.png", "--shot",
-                               "2.5:c:/odd:name.png", "--log", "run.jsonl", "--no-sound",
-                               "--time-limit", "30", "--scale", "2", "--fullscreen", "--video",
-                               "show.mp4", "--video-size", "1280x960"});
+  const Parsed parsed = parse({"--headless",
+                               "--wav",
+                               "show.wav",
+                               "--shot",
+                               "10:city.png",
+                               "--shot",
+                               "2.5:c:/odd:name.png",
+                               "--log",
+                               "run.jsonl",
+                               "--no-sound",
+                               "--time-limit",
+                               "30",
+                               "--scale",
+                               "2",
+                               "--fullscreen",
+                               "--video",
+                               "show.mp4",
+                               "--video-size",
+                               "1280x960",
+                               "--start-at",
+                               "tunnel"});
   ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
   const Options& options = std::get<Options>(parsed.result);
   EXPECT_TRUE(options.headless);
@@ -86,6 +103,7 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(options.video_file, "show.mp4");
   EXPECT_EQ(options.video_width, 1280);
   EXPECT_EQ(options.video_height, 960);
+  EXPECT_EQ(options.start_at, "tunnel");
 }
 
 class BadCommandLine : public ::testing::TestWithParam<std::vector<const char*>> {};
@@ -110,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, BadCommandLine,
                                            std::vector<const char*>{"--video-size", "640"},
                                            std::vector<const char*>{"--video-size", "8000x400"},
                                            std::vector<const char*>{"--video-size", "0x0"},
+                                           std::vector<const char*>{"--start-at", "pause"},
+                                           std::vector<const char*>{"--start-at"},
                                            std::vector<const char*>{"extra"}));
 
 TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {

@@ -48,7 +48,7 @@ class SessionTest : public ::testing::Test {
     std::vector<JsonObject> log;
   };
 
-  Result run(std::string_view typed, Options options = {}, WatchingFrontend* frontend = nullptr,
+  Result run(std::string_view typed, Options options = {}, Frontend* frontend = nullptr,
              CardFactory cards = plug_named_card) {
     options.headless = true;
     // A show that cannot end (a part waiting for ticks that never come) fails
@@ -310,6 +310,76 @@ TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
   EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
   EXPECT_NE(result.errors.find("no shot"), std::string::npos) << result.errors;
   EXPECT_FALSE(std::filesystem::exists(directory_ / "late.png"));
+}
+
+// Notes every picture it is shown (its time and a digest of its pixels and
+// palette) and the sound it is given, before and after the show started.
+class RecordingFrontend : public Frontend {
+ public:
+  struct Shown {
+    pc::Picos time;
+    uint64_t digest;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  bool wants_frames() const override { return true; }
+  void show_started(pc::Picos now) override { started_at = now; }
+  void frame_shown(const Frame& frame) override {
+    uint64_t digest = 0xCBF29CE484222325ull;
+    for (const uint8_t pixel : frame.pixels) digest = (digest ^ pixel) * 0x100000001B3ull;
+    for (const Rgb& colour : frame.palette) {
+      digest = (digest ^ (colour.red | colour.green << 8 | colour.blue << 16)) * 0x100000001B3ull;
+    }
+    shown.push_back({frame.time, digest});
+  }
+  void audio_samples(std::span<const uint8_t> bytes) override {
+    (started_at ? audio_after_start : audio_before_start) += bytes.size();
+  }
+  std::optional<pc::Picos> started_at;
+  std::vector<Shown> shown;
+  size_t audio_before_start = 0;
+  size_t audio_after_start = 0;
+};
+
+TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
+  Options options;
+  options.time_limit = 45 * pc::kPicosPerSecond;
+  RecordingFrontend full;
+  const Result full_run = run("14", options, &full);
+  ASSERT_TRUE(full_run.exit_code == 0 || full_run.exit_code == kTimeLimitExitCode)
+      << full_run.errors;
+  options.start_at = "maze";
+  RecordingFrontend skipped;
+  const Result skipping_run = run("14", options, &skipped);
+  ASSERT_EQ(skipping_run.exit_code, full_run.exit_code) << skipping_run.errors;
+  EXPECT_EQ(event_names(skipping_run), event_names(full_run));
+
+  double maze_start = -1;
+  for (const JsonObject& line : full_run.log) {
+    if (line.at("event").text == "part_start" && line.at("part").text == "maze") {
+      maze_start = std::stod(line.at("t").text);
+    }
+  }
+  ASSERT_GT(maze_start, 30);
+  ASSERT_TRUE(skipped.started_at);
+  EXPECT_NEAR(pc::picos_to_seconds(*skipped.started_at), maze_start, 1e-6);
+  EXPECT_EQ(skipped.audio_before_start, 0u);
+  EXPECT_GT(skipped.audio_after_start, 0u);
+  EXPECT_LT(skipped.audio_after_start, full.audio_after_start);
+  // The first picture is the one in view when the part starts; the rest are
+  // the full run's from there on.
+  ASSERT_FALSE(skipped.shown.empty());
+  const pc::Picos first = skipped.shown.front().time;
+  EXPECT_GE(first, *skipped.started_at);
+  std::vector<RecordingFrontend::Shown> full_from_there;
+  std::optional<RecordingFrontend::Shown> in_view;
+  for (const RecordingFrontend::Shown& frame : full.shown) {
+    if (frame.time <= first) in_view = frame;
+    if (frame.time > first) full_from_there.push_back(frame);
+  }
+  ASSERT_TRUE(in_view);
+  EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
+  EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
+            full_from_there);
 }
 
 }  // namespace
