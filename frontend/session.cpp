@@ -71,12 +71,12 @@ void IntroSession::console_write(std::string_view bytes) { console_.write(bytes)
 
 std::optional<uint8_t> IntroSession::console_read() {
   const std::optional<uint8_t> byte = console_.read();
-  if (!byte && console_.interrupted()) request_stop(kInterruptedExitCode);
+  if (!byte && console_.interrupted()) request_stop(console_.interrupt_exit_code());
   return byte;
 }
 
 void IntroSession::time_advanced(pc::Picos now) {
-  if (console_.interrupted()) request_stop(kInterruptedExitCode);
+  if (console_.interrupted()) request_stop(console_.interrupt_exit_code());
   if (options_.time_limit && now >= *options_.time_limit && !stop_requested_) {
     errors_ << "intro: the time limit of " << pc::picos_to_seconds(*options_.time_limit)
             << " s was reached; stopping\n";

@@ -23,6 +23,7 @@ class TerminalConsole final : public Console {
   void write(std::string_view bytes) override;
   std::optional<uint8_t> read() override;
   bool interrupted() const override { return signals_.raised(); }
+  int interrupt_exit_code() const override { return 128 + signals_.signal_number(); }
 
  private:
   const StopSignals& signals_;
