@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "frontend/abrupt_end.h"
+
 namespace frontend {
 
 class PrivateDirectory {
@@ -23,6 +25,7 @@ class PrivateDirectory {
 
  private:
   std::filesystem::path path_;
+  AbruptEndCleanup abrupt_end_{[this] { remove(); }};
 };
 
 }  // namespace frontend

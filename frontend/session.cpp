@@ -57,6 +57,12 @@ void IntroSession::request_stop(int exit_code) {
   machine_.request_stop(exit_code);
 }
 
+void IntroSession::end_abruptly_here() {
+  close_captures();
+  log("exit", {{"code", kFailureExitCode}});
+  if (log_) log_->close();
+}
+
 void IntroSession::end_show() {
   if (!show_running_) return;
   show_running_ = false;

@@ -11,6 +11,7 @@
 #include "frontend/live/scan_codes.h"
 #include "frontend/live/sdl_audio.h"
 #include "frontend/live/sdl_window.h"
+#include "frontend/live/x11_connection.h"
 #include "frontend/pacer.h"
 
 namespace frontend {
@@ -145,6 +146,7 @@ std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostrea
     SDL_Quit();
     return nullptr;
   }
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watch_x11_connection();
   return std::make_unique<LiveFrontend>(options, errors);
 }
 

@@ -1,0 +1,15 @@
+// When SDL shows the window on an X display, Xlib would end the process on
+// its own, with nothing cleaned up, when the connection to the X server
+// breaks (the server gone, the intro's client killed) or a request fails
+// (the window destroyed by another client, without a window manager to keep
+// it). Instead the run ends with exit code 1 and a message of ours, after
+// the cleanups of end_abruptly.
+#pragma once
+
+namespace frontend {
+
+// Call after SDL has opened its connection: the handlers replace SDL's, and
+// SDL's temporary handlers of its own come back to these.
+void watch_x11_connection();
+
+}  // namespace frontend
