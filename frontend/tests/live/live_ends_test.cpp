@@ -1,8 +1,10 @@
-// The live run on an X server of the test's own (Xvfb) whose connection
-// breaks during the show: the server killed, the intro's client killed (as
-// xkill does), or its window destroyed by another client. The run ends with
-// exit code 1 and its own message, the captures are complete, and nothing is
-// left in the current directory or under $TMPDIR.
+// How a live run ends during the show. A signal: the music stops, the
+// program shuts down, and the process ends by the signal. The connection to
+// an X server of the test's own (Xvfb) breaking: the server killed, the
+// intro's client killed (as xkill does), or its window destroyed by another
+// client; the run ends with exit code 1 and its own message. Either way the
+// captures are complete and nothing is left in the current directory or
+// under $TMPDIR.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -91,6 +93,50 @@ Window find_window(Display* display, Window under) {
   return found;
 }
 
+// The WAV's header matches the data it holds.
+void expect_complete_wav(const std::filesystem::path& file) {
+  const std::vector<uint8_t> wav = testing::read_bytes(file);
+  ASSERT_GT(wav.size(), 44u);
+  const auto u32 = [&wav](size_t at) {
+    return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
+           uint32_t{wav[at + 3]} << 24;
+  };
+  EXPECT_EQ(u32(40) + (u32(40) & 1u) + 44, wav.size());
+  EXPECT_EQ(u32(4) + 8, wav.size());
+}
+
+class LiveStopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(LiveStopSignal, StopsTheMusicCleansUpAndEndsByTheSignal) {
+  ChildDirectories directories;
+  testing::ChildSetup setup = directories.setup({"--wav", "show.wav"});
+  setup.log_on_pipe = true;
+  // A window and a sound device that show and play nothing; the show is
+  // paced to the wall clock and lasts minutes.
+  setup.environment = {{"SDL_VIDEODRIVER", "dummy"},
+                       {"SDL_AUDIODRIVER", "dummy"},
+                       {"ASAN_OPTIONS", "detect_leaks=0"}};
+  IntroChild child(setup);
+  child.type("14");
+  ASSERT_TRUE(child.wait_for_event("part_start"));
+  ::kill(child.pid(), GetParam());
+  const testing::Ending ending = child.finish();
+  EXPECT_EQ(ending.signal_number, GetParam()) << ending.err;
+  EXPECT_NE(child.log_text().find("\"event\":\"player_stop\""), std::string::npos);
+  EXPECT_NE(child.log_text().find("\"event\":\"exit\",\"code\":" +
+                                  std::to_string(128 + GetParam()) + "}"),
+            std::string::npos)
+      << child.log_text();
+  expect_complete_wav(directories.cwd() / "show.wav");
+  EXPECT_EQ(ChildDirectories::names_in(directories.cwd()), std::vector<std::string>{"show.wav"});
+  EXPECT_TRUE(ChildDirectories::names_in(directories.tmp()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LiveStopSignal,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGPIPE),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
 enum class Break { kServerKilled, kClientKilled, kWindowDestroyed };
 
 class DisplayLoss : public ::testing::TestWithParam<Break> {};
@@ -139,15 +185,7 @@ TEST_P(DisplayLoss, EndsTheRunWithOneAndCleansUp) {
       << ending.err;
   EXPECT_NE(child.log_text().find("\"event\":\"exit\",\"code\":1}"), std::string::npos)
       << child.log_text();
-  // The recording holds what was played, with a header that says so.
-  const std::vector<uint8_t> wav = testing::read_bytes(directories.cwd() / "show.wav");
-  ASSERT_GT(wav.size(), 44u);
-  const auto u32 = [&wav](size_t at) {
-    return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
-           uint32_t{wav[at + 3]} << 24;
-  };
-  EXPECT_EQ(u32(40) + (u32(40) & 1u) + 44, wav.size());
-  EXPECT_EQ(u32(4) + 8, wav.size());
+  expect_complete_wav(directories.cwd() / "show.wav");
   EXPECT_EQ(ChildDirectories::names_in(directories.cwd()), std::vector<std::string>{"show.wav"});
   EXPECT_TRUE(ChildDirectories::names_in(directories.tmp()).empty());
 }
