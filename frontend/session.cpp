@@ -39,9 +39,11 @@ int IntroSession::run() {
 }
 
 bool IntroSession::open_captures() {
+  // Every capture is checked before the dialog: one that cannot be written
+  // ends the run before it has begun.
   if (!options_.log_file.empty() && !log_.emplace(errors_).open(options_.log_file)) return false;
   if (!options_.wav_file.empty() && !wav_.emplace(errors_).open(options_.wav_file)) return false;
-  return true;
+  return shots_.check_files();
 }
 
 bool IntroSession::close_captures() {

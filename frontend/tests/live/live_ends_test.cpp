@@ -123,8 +123,8 @@ TEST_P(LiveStopSignal, StopsTheMusicCleansUpAndEndsByTheSignal) {
   const testing::Ending ending = child.finish();
   EXPECT_EQ(ending.signal_number, GetParam()) << ending.err;
   EXPECT_NE(child.log_text().find("\"event\":\"player_stop\""), std::string::npos);
-  EXPECT_NE(child.log_text().find("\"event\":\"exit\",\"code\":" +
-                                  std::to_string(128 + GetParam()) + "}"),
+  EXPECT_NE(child.log_text().find(
+                "\"event\":\"exit\",\"code\":" + std::to_string(128 + GetParam()) + "}"),
             std::string::npos)
       << child.log_text();
   expect_complete_wav(directories.cwd() / "show.wav");
