@@ -42,6 +42,7 @@ struct ChildSetup {
   std::filesystem::path directory;  // the current directory
   std::filesystem::path tmpdir;     // TMPDIR
   std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::string> unset;      // variables taken out of the environment
   bool log_on_pipe = false;            // adds --log /dev/fd/3
   std::optional<uint64_t> file_bytes;  // the child's file size limit: a full disk
 };
@@ -66,6 +67,7 @@ class IntroChild {
       ::dup2(log[1], 3);
       if (::chdir(setup.directory.c_str()) != 0) ::_exit(126);
       ::setenv("TMPDIR", setup.tmpdir.c_str(), 1);
+      for (const std::string& name : setup.unset) ::unsetenv(name.c_str());
       for (const auto& [name, value] : setup.environment) ::setenv(name.c_str(), value.c_str(), 1);
       const rlimit no_core{0, 0};
       ::setrlimit(RLIMIT_CORE, &no_core);
