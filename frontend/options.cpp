@@ -22,8 +22,8 @@ constexpr char kFooter[] =
     "Exit codes:\n"
     "  0    the show ran to its end, or the window was closed\n"
     "  1    a failure exit of the program (\"File Error!\", no memory, no card\n"
-    "       answering), the input ended during the dialog, no display, or a\n"
-    "       capture file could not be written\n"
+    "       answering), the input ended during the dialog, no display, the\n"
+    "       connection to the display broke, or a capture could not be written\n"
     "  2    the command line is wrong\n"
     "  124  --time-limit was reached\n"
     "  128+N  ended by signal N (HUP, INT, QUIT, TERM, USR1, USR2, ALRM or PIPE),\n"
@@ -78,6 +78,8 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
 
   CLI::App app{kDescription, "intro"};
   app.footer(kFooter);
+  app.set_version_flag("--version", "intro (Quorvane release package) " QVN_VERSION,
+                       "Show the version and exit");
   app.add_flag("--headless", options.headless,
                "No window and no sound device: virtual time runs as fast as the CPU allows; the "
                "dialog's keys come from stdin, the program's text goes to stdout");
