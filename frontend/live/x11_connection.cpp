@@ -1,5 +1,8 @@
 #include "frontend/live/x11_connection.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <string>
@@ -33,6 +36,26 @@ extern "C" int on_request_failed(Display* display, XErrorEvent* error) {
 void watch_x11_connection() {
   XSetIOErrorHandler(on_connection_broken);
   XSetErrorHandler(on_request_failed);
+}
+
+bool x11_window_manager_runs(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  // A window manager names a window of its own on the root window.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after, &data);
+  const bool named = status == Success && type == XA_WINDOW && count == 1;
+  if (data != nullptr) XFree(data);
+  return named;
 }
 
 }  // namespace frontend

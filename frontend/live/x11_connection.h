@@ -6,10 +6,18 @@
 // the cleanups of end_abruptly.
 #pragma once
 
+#include <SDL.h>
+
 namespace frontend {
 
 // Call after SDL has opened its connection: the handlers replace SDL's, and
 // SDL's temporary handlers of its own come back to these.
 void watch_x11_connection();
+
+// Whether a window manager runs on the X display of `window` (one that
+// follows the freedesktop conventions, as every current one does). Without
+// one, nothing acts on a request for fullscreen. False if the window is not
+// on X.
+bool x11_window_manager_runs(SDL_Window* window);
 
 }  // namespace frontend

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "frontend/tests/child_process.h"
+#include "frontend/tests/live/x_server.h"
 #include "frontend/tests/test_support.h"
 // Last: Xlib's macros (None, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -27,54 +28,11 @@ namespace frontend {
 namespace {
 
 using testing::ChildDirectories;
+using testing::have_xvfb;
 using testing::IntroChild;
+using testing::XServer;
 
 constexpr char kTitle[] = "Quorvane intro";
-
-bool have_xvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
-
-// An Xvfb on a display it picks itself; ready once it has told its number.
-class XServer {
- public:
-  XServer() {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      const std::string fd = std::to_string(ready[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ready[1]);
-    char number[16] = {};
-    size_t got = 0;
-    for (ssize_t count; got < sizeof number - 1 &&
-                        (count = ::read(ready[0], number + got, sizeof number - 1 - got)) > 0;) {
-      got += static_cast<size_t>(count);
-      if (std::strchr(number, '\n') != nullptr) break;
-    }
-    ::close(ready[0]);
-    if (got > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
-  }
-  ~XServer() { kill(); }
-
-  const std::string& display() const { return display_; }
-  void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 Window find_window(Display* display, Window under) {
   char* name = nullptr;
