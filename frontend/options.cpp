@@ -24,12 +24,14 @@ constexpr char kFooter[] =
     "Exit codes:\n"
     "  0    the show ran to its end, or the window was closed\n"
     "  1    a failure exit of the program (\"File Error!\", no memory, no card\n"
-    "       answering), the input ended during the dialog, no display, or a\n"
-    "       capture file could not be written\n"
+    "       answering), the input ended during the dialog, no display, the\n"
+    "       connection to the display broke, or a capture could not be written\n"
     "  2    the command line is wrong\n"
     "  124  --time-limit was reached\n"
-    "  130  interrupted by SIGINT (Ctrl-C) or SIGTERM\n"
-    "Every end removes the scratch file distort.tbm that the program writes.\n";
+    "  128+N  ended by signal N (HUP, INT, QUIT, TERM, USR1, USR2, ALRM or PIPE),\n"
+    "       after cleaning up: 130 for Ctrl-C, 143 for SIGTERM\n"
+    "The program's scratch file distort.tbm goes into a private directory under\n"
+    "$TMPDIR (or /tmp), removed at every end; --dos-dir names another.\n";
 
 // "SECONDS:FILE"; the file name may hold colons of its own.
 std::optional<Shot> parse_shot(std::string_view text) {
@@ -94,9 +96,12 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   std::string log_file;
   std::vector<std::string> shot_args;
   std::string time_limit;
+  std::string dos_directory;
 
   CLI::App app{kDescription, "intro"};
   app.footer(kFooter);
+  app.set_version_flag("--version", "intro (Quorvane release package) " QVN_VERSION,
+                       "Show the version and exit");
   app.add_flag("--headless", options.headless,
                "No window and no sound device: virtual time runs as fast as the CPU allows; the "
                "dialog's keys come from stdin, the program's text goes to stdout");
@@ -166,6 +171,14 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
                  "players load, then end without running the show")
       ->type_name("FILE");
 
+  app.add_option("--dos-dir", dos_directory,
+                 "The emulated DOS's current directory, where the program writes and deletes its "
+                 "scratch file distort.tbm (an existing one is overwritten; a symbolic link of "
+                 "that name is not followed but is a \"File Error!\"). Default: a private "
+                 "directory of the run")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -183,6 +196,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
     options.video_width = width;
     options.video_height = height;
   }
+  options.dos_directory = dos_directory;
   for (const std::string& arg : shot_args) options.shots.push_back(*parse_shot(arg));
   if (!time_limit.empty()) options.time_limit = parse_seconds(time_limit);
   return options;

@@ -19,7 +19,7 @@ namespace frontend {
 // Exit codes the frontend adds to the program's own (0 after a normal run or
 // a closed window, 1 after a failure exit).
 inline constexpr int kUsageExitCode = 2;          // the command line is wrong
-inline constexpr int kInterruptedExitCode = 130;  // SIGINT or SIGTERM
+inline constexpr int kInterruptedExitCode = 130;  // SIGINT (a shell's view of it)
 inline constexpr int kTimeLimitExitCode = 124;    // --time-limit reached
 
 // A picture to save: the one shown at `time` (virtual time since start).
@@ -47,6 +47,8 @@ struct Options {
   // Set: write the song as a standard module to this file and end, with no
   // dialog and no show.
   std::filesystem::path export_module_file;
+  // The emulated DOS's directory; empty: a private directory of the run.
+  std::filesystem::path dos_directory;
 };
 
 // Parses the command line. Gives the options, or the exit code to end with

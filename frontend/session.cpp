@@ -39,6 +39,8 @@ int IntroSession::run() {
 }
 
 bool IntroSession::open_captures() {
+  // Every capture is checked before the dialog: one that cannot be written
+  // ends the run before it has begun.
   if (!options_.log_file.empty() && !log_.emplace(errors_).open(options_.log_file)) return false;
   if (!options_.wav_file.empty() && !wav_.emplace(errors_).open(options_.wav_file)) return false;
   if (!options_.video_file.empty() &&
@@ -46,7 +48,7 @@ bool IntroSession::open_captures() {
                                     options_.video_height)) {
     return false;
   }
-  return true;
+  return shots_.check_files();
 }
 
 bool IntroSession::close_captures() {
@@ -69,6 +71,12 @@ void IntroSession::make_show_visible() {
   frontend_.show_started(machine_.now());
 }
 
+void IntroSession::end_abruptly_here() {
+  close_captures();
+  log("exit", {{"code", kFailureExitCode}});
+  if (log_) log_->close();
+}
+
 void IntroSession::end_show() {
   if (!show_running_) return;
   show_running_ = false;
@@ -83,12 +91,12 @@ void IntroSession::console_write(std::string_view bytes) { console_.write(bytes)
 
 std::optional<uint8_t> IntroSession::console_read() {
   const std::optional<uint8_t> byte = console_.read();
-  if (!byte && console_.interrupted()) request_stop(kInterruptedExitCode);
+  if (!byte && console_.interrupted()) request_stop(console_.interrupt_exit_code());
   return byte;
 }
 
 void IntroSession::time_advanced(pc::Picos now) {
-  if (console_.interrupted()) request_stop(kInterruptedExitCode);
+  if (console_.interrupted()) request_stop(console_.interrupt_exit_code());
   if (options_.time_limit && now >= *options_.time_limit && !stop_requested_) {
     errors_ << "intro: the time limit of " << pc::picos_to_seconds(*options_.time_limit)
             << " s was reached; stopping\n";

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 
+#include "frontend/abrupt_end.h"
 #include "frontend/console.h"
 #include "frontend/event_log.h"
 #include "frontend/frame.h"
@@ -45,6 +46,9 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool open_captures();
   bool close_captures();
   void request_stop(int exit_code);
+  // The process ends where the run stands (end_abruptly): the captures are
+  // completed and the log gets its exit line.
+  void end_abruptly_here();
   void end_show();
   void make_show_visible();
   void log(std::string_view event, std::initializer_list<EventLog::Field> fields = {});
@@ -94,6 +98,7 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   pc::Machine machine_;
   intro::IntroProgram program_;
   PluggedCard card_;
+  AbruptEndCleanup abrupt_end_{[this] { end_abruptly_here(); }};
 };
 
 }  // namespace frontend

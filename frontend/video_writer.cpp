@@ -236,7 +236,14 @@ struct VideoWriter::Encoding {
 
 VideoWriter::VideoWriter(std::ostream& errors) : errors_(errors) {}
 
-VideoWriter::~VideoWriter() = default;
+// An unfinished recording is no video: it goes.
+VideoWriter::~VideoWriter() {
+  if (!encoding_) return;
+  const std::filesystem::path file = encoding_->file;
+  encoding_.reset();
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
+}
 
 bool VideoWriter::open(const std::filesystem::path& file, int width, int height) {
   // The libraries' own notes would mix with the program's output; failures

@@ -25,6 +25,7 @@ inline constexpr int kDefaultVideoHeight = 1200;
 class VideoWriter {
  public:
   explicit VideoWriter(std::ostream& errors);
+  // Without a close the file is removed.
   ~VideoWriter();
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;

@@ -136,11 +136,29 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
   const Parsed parsed = parse({"--help"});
   ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
   EXPECT_EQ(std::get<int>(parsed.result), 0);
-  for (const char* text :
-       {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE", "--no-sound",
-        "--time-limit SECONDS", "--scale N", "--fullscreen", "124", "130"}) {
+  for (const char* text : {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE",
+                           "--no-sound", "--time-limit SECONDS", "--scale N", "--fullscreen",
+                           "--dos-dir DIR", "--version", "124", "128+N", "130", "143"}) {
     EXPECT_NE(parsed.out.find(text), std::string::npos) << text;
   }
+}
+
+TEST(CommandLine, VersionIsShownWithExitCodeZero) {
+  const Parsed parsed = parse({"--version"});
+  ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+  EXPECT_EQ(std::get<int>(parsed.result), 0);
+  EXPECT_EQ(parsed.out.rfind("intro (Quorvane release package) ", 0), 0u) << parsed.out;
+  EXPECT_EQ(parsed.out.back(), '\n');
+}
+
+TEST(CommandLine, DosDirectoryIsAnExistingDirectory) {
+  const Parsed given = parse({"--dos-dir", "."});
+  ASSERT_TRUE(std::holds_alternative<Options>(given.result)) << given.err;
+  EXPECT_EQ(std::get<Options>(given.result).dos_directory, ".");
+  EXPECT_TRUE(std::get<Options>(parse({}).result).dos_directory.empty());
+  const Parsed missing = parse({"--dos-dir", "no/such/directory"});
+  ASSERT_TRUE(std::holds_alternative<int>(missing.result));
+  EXPECT_EQ(std::get<int>(missing.result), kUsageExitCode);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
+#include "machine/testing/file_size_limit.h"
 
 namespace frontend {
 namespace {
@@ -280,21 +281,84 @@ TEST_F(SessionTest, ClosedWindowEndsTheShowWithExitCodeZero) {
   EXPECT_FALSE(scratch_exists());
 }
 
-TEST_F(SessionTest, CaptureFileThatCannotBeMadeEndsBeforeTheDialog) {
+struct UnwritableCapture {
+  const char* name;
+  std::filesystem::path Options::*file;  // nullptr: a shot
+  const char* path;                      // under the test's directory unless absolute
+};
+
+class CaptureThatCannotBeWritten : public SessionTest,
+                                   public ::testing::WithParamInterface<UnwritableCapture> {};
+
+TEST_P(CaptureThatCannotBeWritten, EndsTheRunBeforeTheDialog) {
+  std::filesystem::create_directory(directory_ / "taken.out");
+  const std::filesystem::path path = std::filesystem::path(GetParam().path).is_absolute()
+                                         ? std::filesystem::path(GetParam().path)
+                                         : directory_ / GetParam().path;
   Options options;
-  options.wav_file = directory_ / "missing" / "show.wav";
-  const Result result = run("14", options);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.errors.find("cannot write"), std::string::npos) << result.errors;
+  if (GetParam().file != nullptr) {
+    options.*GetParam().file = path;
+  } else {
+    options.shots = {{pc::kPicosPerSecond, directory_ / "fine.png"}, {0, path}};
+  }
+  console_ = std::make_unique<ScriptedConsole>("14");
+  WatchingFrontend frontend;
+  std::ostringstream errors;
+  options.headless = true;
+  SessionSetup setup;
+  setup.machine.dos_directory = directory_.path();
+  IntroSession session(options, *console_, frontend, errors, setup);
+  EXPECT_EQ(session.run(), 1);
+  EXPECT_NE(errors.str().find("intro: cannot write " + path.string()), std::string::npos)
+      << errors.str();
   EXPECT_EQ(console_->output, "");
+  EXPECT_FALSE(frontend.started);
   EXPECT_FALSE(scratch_exists());
+  // The check leaves nothing of its own.
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "fine.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, CaptureThatCannotBeWritten,
+    ::testing::Values(UnwritableCapture{"WavInAMissingDirectory", &Options::wav_file, "no/a.wav"},
+                      UnwritableCapture{"WavOnAFullDevice", &Options::wav_file, "/dev/full"},
+                      UnwritableCapture{"LogOverADirectory", &Options::log_file, "taken.out"},
+                      UnwritableCapture{"ShotOverADirectory", nullptr, "taken.out"},
+                      UnwritableCapture{"ShotInAMissingDirectory", nullptr, "no/a.png"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
+  Options options;
+  options.wav_file = directory_ / "show.wav";
+  options.time_limit = 3 * pc::kPicosPerSecond;
+  Result result;
+  {
+    // Room for about half a second of the GUS's 16-bit stereo.
+    const pc::testing::FileSizeLimit disk(100'000);
+    result = run("14", options);
+  }
+  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  EXPECT_NE(result.errors.find("cannot write " + (directory_ / "show.wav").string()),
+            std::string::npos)
+      << result.errors;
+  // Reported when it happened, long before the end.
+  EXPECT_LT(result.errors.find("cannot write"), result.errors.find("time limit"));
+  const std::vector<uint8_t> wav = testing::read_bytes(directory_ / "show.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_LE(wav.size(), 100'000u);
+  const auto u32 = [&wav](size_t at) {
+    return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
+           uint32_t{wav[at + 3]} << 24;
+  };
+  EXPECT_EQ(u32(40) + 44, wav.size());
+  EXPECT_EQ(u32(4) + 8, wav.size());
+  EXPECT_EQ(u32(40) % 4, 0u);  // whole stereo frames
 }
 
 TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
   Options options;
-  options.wav_file = "/dev/full";
+  options.shots = {{pc::kPicosPerSecond / 2, "/dev/full"}};
   WatchingFrontend frontend;
-  frontend.close_window_at_start = true;
   const Result result = run("14", options, &frontend);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write /dev/full"), std::string::npos) << result.errors;
