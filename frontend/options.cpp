@@ -62,6 +62,16 @@ std::optional<std::pair<int, int>> parse_video_size(std::string_view text) {
   return std::pair{*width, *height};
 }
 
+// "SECONDS:KEY".
+std::optional<KeyPress> parse_press(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::optional<pc::Picos> time = parse_seconds(text.substr(0, colon));
+  const std::optional<Set1Key> key = named_key(text.substr(colon + 1));
+  if (!time || !key) return std::nullopt;
+  return KeyPress{*time, *key};
+}
+
 }  // namespace
 
 std::optional<pc::Picos> parse_seconds(std::string_view text) {
@@ -95,6 +105,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   std::string wav_file;
   std::string log_file;
   std::vector<std::string> shot_args;
+  std::vector<std::string> press_args;
   std::string time_limit;
   std::string dos_directory;
 
@@ -116,6 +127,17 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->check(CLI::Validator(
           [](std::string& text) {
             return parse_shot(text) ? std::string{} : "expected SECONDS:FILE, e.g. 12.5:city.png";
+          },
+          ""));
+  app.add_option("--press", press_args,
+                 "Press a key of the emulated keyboard at that virtual time and release it a "
+                 "tenth of a second later (Esc ends the credits); KEY is esc, enter, space, a-z, "
+                 "0-9, f1-f12, up, down, left or right; repeatable")
+      ->type_name("SECONDS:KEY")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return parse_press(text) ? std::string{}
+                                     : "expected SECONDS:KEY with a key name, e.g. 150:esc";
           },
           ""));
   app.add_option("--log", log_file,
@@ -198,6 +220,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   }
   options.dos_directory = dos_directory;
   for (const std::string& arg : shot_args) options.shots.push_back(*parse_shot(arg));
+  for (const std::string& arg : press_args) options.presses.push_back(*parse_press(arg));
   if (!time_limit.empty()) options.time_limit = parse_seconds(time_limit);
   return options;
 }

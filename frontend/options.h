@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/pc_keys.h"
 #include "machine/time.h"
 
 namespace frontend {
@@ -28,10 +29,21 @@ struct Shot {
   std::filesystem::path file;
 };
 
+// A key of the emulated keyboard pressed at `time` (virtual time since start)
+// and released a tenth of a second later.
+struct KeyPress {
+  pc::Picos time = 0;
+  Set1Key key;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+inline constexpr pc::Picos kKeyHeld = pc::kPicosPerSecond / 10;
+
 struct Options {
   bool headless = false;
   std::filesystem::path wav_file;  // empty: no recording
   std::vector<Shot> shots;
+  std::vector<KeyPress> presses;
   std::filesystem::path log_file;  // empty: no log
   bool no_sound = false;
   std::optional<pc::Picos> time_limit;

@@ -17,6 +17,7 @@ IntroSession::IntroSession(const Options& options, Console& console, Frontend& f
       plug_card_(std::move(setup.plug_card)),
       shots_(options.shots, errors),
       machine_(*this, setup.machine),
+      key_presses_(machine_, options.presses),
       program_(machine_, *this) {}
 
 int IntroSession::run() {

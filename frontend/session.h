@@ -2,7 +2,8 @@
 // machine's host (console, sound, the passing of time), the monitor at its
 // VGA, and the listener to the driver's reports. It plugs in the card the
 // user named, takes the captures asked for (WAV, PNG shots, the event log),
-// and stops the program when the user or the time limit says so.
+// presses the keys asked for at their virtual times, and stops the program
+// when the user or the time limit says so.
 #pragma once
 
 #include <iosfwd>
@@ -13,6 +14,7 @@
 #include "frontend/event_log.h"
 #include "frontend/frame.h"
 #include "frontend/frontend.h"
+#include "frontend/key_presses.h"
 #include "frontend/options.h"
 #include "frontend/shot_taker.h"
 #include "frontend/sound_cards.h"
@@ -96,6 +98,7 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
 
   // The card goes before the program and the machine.
   pc::Machine machine_;
+  KeyPresses key_presses_;
   intro::IntroProgram program_;
   PluggedCard card_;
   AbruptEndCleanup abrupt_end_{[this] { end_abruptly_here(); }};

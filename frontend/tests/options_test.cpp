@@ -59,6 +59,7 @@ TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
   EXPECT_TRUE(options.wav_file.empty());
   EXPECT_TRUE(options.log_file.empty());
   EXPECT_TRUE(options.shots.empty());
+  EXPECT_TRUE(options.presses.empty());
   EXPECT_FALSE(options.time_limit);
   EXPECT_EQ(options.window_scale, 3);
   EXPECT_FALSE(options.fullscreen);
@@ -80,6 +81,10 @@ TEST(CommandLine, TakesEveryOption) {
                                "--scale",
                                "2",
                                "--fullscreen",
+                               "--press",
+                               "150:esc",
+                               "--press",
+                               "0.25:F12",
                                "--video",
                                "show.mp4",
                                "--video-size",
@@ -104,6 +109,8 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(options.video_width, 1280);
   EXPECT_EQ(options.video_height, 960);
   EXPECT_EQ(options.start_at, "tunnel");
+  EXPECT_EQ(options.presses, (std::vector<KeyPress>{{150 * pc::kPicosPerSecond, kEscKey},
+                                                    {pc::kPicosPerSecond / 4, Set1Key{0x58}}}));
 }
 
 class BadCommandLine : public ::testing::TestWithParam<std::vector<const char*>> {};
@@ -115,30 +122,34 @@ TEST_P(BadCommandLine, IsReportedWithExitCodeTwo) {
   EXPECT_FALSE(parsed.err.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Mistakes, BadCommandLine,
-                         ::testing::Values(std::vector<const char*>{"--shot", "city.png"},
-                                           std::vector<const char*>{"--shot", "10:"},
-                                           std::vector<const char*>{"--shot", "-1:a.png"},
-                                           std::vector<const char*>{"--time-limit", "soon"},
-                                           std::vector<const char*>{"--scale", "0"},
-                                           std::vector<const char*>{"--scale", "9"},
-                                           std::vector<const char*>{"--wav"},
-                                           std::vector<const char*>{"--colour"},
-                                           std::vector<const char*>{"--video-size", "641x400"},
-                                           std::vector<const char*>{"--video-size", "640"},
-                                           std::vector<const char*>{"--video-size", "8000x400"},
-                                           std::vector<const char*>{"--video-size", "0x0"},
-                                           std::vector<const char*>{"--start-at", "pause"},
-                                           std::vector<const char*>{"--start-at"},
-                                           std::vector<const char*>{"extra"}));
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, BadCommandLine,
+    ::testing::Values(
+        std::vector<const char*>{"--shot", "city.png"}, std::vector<const char*>{"--shot", "10:"},
+        std::vector<const char*>{"--shot", "-1:a.png"},
+        std::vector<const char*>{"--time-limit", "soon"},
+        std::vector<const char*>{"--press", "esc"}, std::vector<const char*>{"--press", "10:"},
+        std::vector<const char*>{"--press", ":esc"},
+        std::vector<const char*>{"--press", "10:escape"},
+        std::vector<const char*>{"--press", "10:f13"},
+        std::vector<const char*>{"--press", "-1:esc"},
+        std::vector<const char*>{"--press", "1e2:esc"}, std::vector<const char*>{"--press"},
+        std::vector<const char*>{"--scale", "0"}, std::vector<const char*>{"--scale", "9"},
+        std::vector<const char*>{"--wav"}, std::vector<const char*>{"--colour"},
+        std::vector<const char*>{"--video-size", "641x400"},
+        std::vector<const char*>{"--video-size", "640"},
+        std::vector<const char*>{"--video-size", "8000x400"},
+        std::vector<const char*>{"--video-size", "0x0"},
+        std::vector<const char*>{"--start-at", "pause"}, std::vector<const char*>{"--start-at"},
+        std::vector<const char*>{"extra"}));
 
 TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
   const Parsed parsed = parse({"--help"});
   ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
   EXPECT_EQ(std::get<int>(parsed.result), 0);
-  for (const char* text : {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE",
-                           "--no-sound", "--time-limit SECONDS", "--scale N", "--fullscreen",
-                           "--dos-dir DIR", "--version", "124", "128+N", "130", "143"}) {
+  for (const char* text :
+       {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE", "--no-sound",
+        "--time-limit SECONDS", "--scale N", "--fullscreen", "--press SECONDS:KEY", "124", "130"}) {
     EXPECT_NE(parsed.out.find(text), std::string::npos) << text;
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,9 +90,27 @@ class SessionTest : public ::testing::Test {
   std::unique_ptr<ScriptedConsole> console_;
 };
 
+// How long each part lasts: its player ticks (one per path step, script
+// entry or credits frame) and its vertical retraces (the city's shutter, the
+// maze's end sequence, the title's flash, reveals and pauses, the tunnel's
+// frames).
+struct PartLength {
+  const char* part;
+  int ticks;
+  int retraces;
+};
+
+constexpr PartLength kPartLengths[] = {{"city", 1639, 190},
+                                       {"maze", 1899, 61},
+                                       {"title", 0, 95 + 6 * 111 * 3 + 3 * (301 + 1)},
+                                       {"tunnel", 0, 462},
+                                       {"credits", 87 * 24, 0}};
+constexpr double kRetracesPerSecond = 70.086;
+constexpr int kPauseRetraces = 60;
+
 class WholeShow : public SessionTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
+TEST_P(WholeShow, LogsEveryEventInOrderWithItsFieldsAndEachPartsLength) {
   WatchingFrontend frontend;
   const Result result = run(GetParam(), {}, &frontend);
   ASSERT_EQ(result.exit_code, 0) << result.errors;
@@ -134,9 +153,69 @@ TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
   EXPECT_EQ(last_event(result).size(), 3u);
   EXPECT_FALSE(frontend.frame_times.empty());
   EXPECT_FALSE(scratch_exists());
+
+  // Each part lasts as long as its ticks and retraces say.
+  // The Gravis UltraSound player ticks at 49.9992 Hz; the Sound Blaster
+  // player at one tick per 38 interrupts of 8 samples at 15,151.5 Hz.
+  const double ticks_per_second = std::string(GetParam()) == "14" ? 49.9992 : 15151.5 / 8 / 38;
+  std::map<std::string, double> starts;
+  std::map<std::string, double> lengths;
+  std::map<std::string, int> ticks;
+  double last_end = 0;
+  double pause = -1;
+  double show_start = 0;
+  double show_end = 0;
+  for (const JsonObject& line : result.log) {
+    const std::string& event = line.at("event").text;
+    const double t = std::stod(line.at("t").text);
+    if (event == "player_start") show_start = t;
+    if (event == "part_start") starts[line.at("part").text] = t;
+    if (event == "part_end") {
+      const std::string& part = line.at("part").text;
+      lengths[part] = t - starts[part];
+      ticks[part] = std::stoi(line.at("ticks").text);
+      last_end = t;
+    }
+    if (event == "pause_done") pause = t - last_end;
+    if (event == "player_stop") show_end = t;
+  }
+  for (const PartLength& length : kPartLengths) {
+    ASSERT_TRUE(lengths.count(length.part)) << length.part;
+    const double seconds = length.ticks / ticks_per_second + length.retraces / kRetracesPerSecond;
+    // Start-up and the frames around the end of a path take a few retraces.
+    EXPECT_NEAR(lengths[length.part], seconds, 0.25) << length.part;
+  }
+  // The credits take in one tick a frame: every line of the text, fed in.
+  EXPECT_EQ(ticks["credits"], 87 * 24);
+  EXPECT_NEAR(pause, kPauseRetraces / kRetracesPerSecond, 2 / kRetracesPerSecond);
+  EXPECT_NEAR(show_end - show_start, 165, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, WholeShow, ::testing::Values("14", "212"));
+
+TEST_F(SessionTest, EscPressedInTheCreditsEndsThemAndTheShow) {
+  constexpr double kPressAt = 150;
+  Options options;
+  options.presses = {{static_cast<pc::Picos>(kPressAt) * pc::kPicosPerSecond, kEscKey}};
+  const Result result = run("14", options);
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  const std::vector<std::string> names = event_names(result);
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+            (std::vector<std::string>{"pause_done", "part_start", "part_end", "scratch_deleted",
+                                      "player_stop", "exit"}));
+  const JsonObject& start = result.log[names.size() - 5];
+  const JsonObject& end = result.log[names.size() - 4];
+  EXPECT_EQ(start.at("part").text, "credits");
+  EXPECT_EQ(end.at("part").text, "credits");
+  // The credits were running when Esc went down, and ended with the frame
+  // that saw it: after the next tick.
+  EXPECT_LT(std::stod(start.at("t").text), kPressAt);
+  EXPECT_GE(std::stod(end.at("t").text), kPressAt);
+  EXPECT_LE(std::stod(end.at("t").text), kPressAt + 1.5 / 49.9992);
+  EXPECT_LT(std::stoi(end.at("ticks").text), 87 * 24);
+  EXPECT_FALSE(scratch_exists());
+}
 
 struct DialogCase {
   const char* typed;
