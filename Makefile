@@ -1,11 +1,20 @@
 # `make run` installs what is missing, builds and starts the intro.
-# `make test` installs, builds and runs every test: the suite in the normal
-# build, then the suite again under AddressSanitizer and UBSan.
+# `make test` installs, checks the formatting, builds and runs every test:
+# the suite built with g++, again built with clang++, then again under
+# AddressSanitizer and UBSan. The suites run one after the other, never at the
+# same time, even under `make -j`.
+# `make golden` rewrites the show's golden frame and sound baselines.
 BUILD := build
+CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc)
+# Every C++ source of the repository; generated sources are committed
+# formatted (their generators write them so).
+FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
+                   find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
-.PHONY: all deps build run test test-build test-sanitize bench clean
+.PHONY: all deps build run test format-check test-build test-clang test-sanitize golden bench clean
+.NOTPARALLEL:
 
 all: build
 
@@ -19,18 +28,33 @@ build: deps
 run: build
 	$(BUILD)/bin/intro
 
-test: test-build test-sanitize
+test: deps format-check test-build test-clang test-sanitize
+
+format-check: deps
+	@echo "clang-format --dry-run --Werror on $(words $(FORMAT_SOURCES)) sources"
+	@clang-format --dry-run --Werror $(FORMAT_SOURCES)
 
 test-build: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The clang++ pass checks that the second compiler builds without a warning
+# and runs the suite; the sanitizers run only in the g++ pass.
+test-clang: deps
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+	      -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(CLANG_BUILD) -j$(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQVN_SANITIZE=ON -DQVN_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+golden: build
+	cmake --build $(BUILD) --target golden
+
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD)
