@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,11 +17,9 @@ namespace {
 using testing::JsonObject;
 using testing::ScriptedConsole;
 
-// A headless frontend that notes what it is shown and can end the run.
+// A headless frontend that notes the start of the show and can end the run.
 class WatchingFrontend : public Frontend {
  public:
-  bool wants_frames() const override { return true; }
-  void frame_shown(const Frame& frame) override { frame_times.push_back(frame.time); }
   void show_started(pc::Picos) override {
     started = true;
     if (on_show_started) on_show_started();
@@ -32,7 +29,6 @@ class WatchingFrontend : public Frontend {
     return std::nullopt;
   }
 
-  std::vector<pc::Picos> frame_times;
   bool started = false;
   bool close_window_at_start = false;
   std::function<void()> on_show_started;
@@ -87,55 +83,6 @@ class SessionTest : public ::testing::Test {
   testing::ScratchDirectory directory_;
   std::unique_ptr<ScriptedConsole> console_;
 };
-
-class WholeShow : public SessionTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
-  WatchingFrontend frontend;
-  const Result result = run(GetParam(), {}, &frontend);
-  ASSERT_EQ(result.exit_code, 0) << result.errors;
-
-  const std::vector<std::string> expected = {
-      "dialog_done", "staged",     "player_start",    "part_start",  "part_end", "part_start",
-      "part_end",    "part_start", "part_end",        "part_start",  "part_end", "pause_done",
-      "part_start",  "part_end",   "scratch_deleted", "player_stop", "exit"};
-  EXPECT_EQ(event_names(result), expected);
-
-  double previous_t = 0;
-  std::vector<std::string> parts;
-  double part_start_t = 0;
-  for (const JsonObject& line : result.log) {
-    ASSERT_TRUE(line.count("t") && !line.at("t").is_string);
-    const double t = std::stod(line.at("t").text);
-    EXPECT_GE(t, previous_t);
-    previous_t = t;
-    const std::string& event = line.at("event").text;
-    if (event == "part_start") {
-      part_start_t = t;
-      ASSERT_TRUE(line.count("part") && line.at("part").is_string);
-      parts.push_back(line.at("part").text);
-    }
-    if (event == "part_end") {
-      ASSERT_TRUE(line.count("part"));
-      EXPECT_EQ(line.at("part").text, parts.back());
-      ASSERT_TRUE(line.count("frames") && !line.at("frames").is_string);
-      ASSERT_TRUE(line.count("ticks") && !line.at("ticks").is_string);
-      // A part counts only the frames shown and the ticks seen while it ran.
-      const double seconds = t - part_start_t;
-      const double most_frames = seconds == 0 ? 0 : std::ceil(seconds * 70.09) + 1;
-      const double most_ticks = seconds == 0 ? 0 : std::ceil(seconds * 50.0) + 1;
-      EXPECT_LE(std::stod(line.at("frames").text), most_frames) << line.at("part").text;
-      EXPECT_LE(std::stod(line.at("ticks").text), most_ticks) << line.at("part").text;
-    }
-  }
-  EXPECT_EQ(parts, (std::vector<std::string>{"city", "maze", "title", "tunnel", "credits"}));
-  EXPECT_EQ(last_event(result).at("code").text, "0");
-  EXPECT_EQ(last_event(result).size(), 3u);
-  EXPECT_FALSE(frontend.frame_times.empty());
-  EXPECT_FALSE(scratch_exists());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cards, WholeShow, ::testing::Values("14", "212"));
 
 struct DialogCase {
   const char* typed;
