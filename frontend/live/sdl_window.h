@@ -28,7 +28,6 @@ class SdlWindow {
   bool open(int scale, bool fullscreen, std::ostream& errors);
   void close();
   bool is_open() const { return window_ != nullptr; }
-  Uint32 id() const { return SDL_GetWindowID(window_); }
 
   void show(const Frame& frame);
   // Draws the last picture again (after the window was exposed or resized).
