@@ -2,8 +2,9 @@
 // time and hash_frame, against the committed baseline of each card (gus.txt,
 // sb.txt here); the whole show also against the hash of all its sound. Each
 // part's test runs the show with the Gravis UltraSound up to that part's end
-// and checks the part's frames; the whole show runs once per card and also
-// checks the run's event log.
+// and checks the part's frames (the last part's frames are the whole show's
+// last, checked there); the whole show runs once per card and also checks the
+// run's event log and the machine's state at its end.
 //
 // A mismatch writes the first differing frame as <test>_actual.png and, when
 // the expected picture turns up elsewhere in the run (a shift in time), that
@@ -301,9 +302,7 @@ TEST_P(PartFrames, MatchTheBaseline) {
   GoldenFrontend frontend(expected, GetParam(), fs::path(QVN_GOLDEN_OUTPUT) / test_stem());
   const ShowRun run = run_show(kGus, frontend, directory);
   ASSERT_TRUE(frontend.stopped_part_ended) << run.errors;
-  // Stopped once the part has ended; after the last part the program may end
-  // by itself first.
-  EXPECT_TRUE(run.exit_code == kStoppedAfterPart || run.exit_code == 0) << run.exit_code;
+  EXPECT_EQ(run.exit_code, kStoppedAfterPart);
   expect_frames(expected, frontend);
 }
 
@@ -313,7 +312,14 @@ std::vector<std::string> part_names() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, PartFrames, ::testing::ValuesIn(part_names()),
+// Every part but the last, whose test is the whole show's.
+std::vector<std::string> parts_before_the_last() {
+  std::vector<std::string> names = part_names();
+  names.pop_back();
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartFrames, ::testing::ValuesIn(parts_before_the_last()),
                          [](const auto& param_info) { return param_info.param; });
 
 // The whole show, once per card: its event log, every frame and its sound.
