@@ -11,6 +11,7 @@ run_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 test_packages=(
+  clang clang-format
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth tmux
   libxmp-dev
