@@ -180,13 +180,23 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
           },
           ""));
   std::string start_at;
-  std::vector<std::string> part_names;
-  for (const intro::ShowEntry& entry : intro::show_order()) part_names.emplace_back(entry.name);
+  std::string part_list;
+  for (const intro::ShowEntry& entry : intro::show_order()) {
+    part_list += (part_list.empty() ? "" : ", ") + std::string(entry.name);
+  }
   app.add_option("--start-at", start_at,
-                 "Run the show unseen and unheard, as fast as the CPU allows, until this part "
-                 "starts, then play on as usual; the part starts exactly as in a full run")
+                 "Run the show unseen and unheard, as fast as the CPU allows, until this part (" +
+                     part_list +
+                     ") starts, then play on as usual; the part starts exactly as in a full run")
       ->type_name("PART")
-      ->check(CLI::IsMember(part_names));
+      ->check(CLI::Validator(
+          [part_list](std::string& name) {
+            for (const intro::ShowEntry& entry : intro::show_order()) {
+              if (entry.name == name) return std::string{};
+            }
+            return "expected one of " + part_list;
+          },
+          ""));
   std::string export_module_file;
   app.add_option("--export-mod", export_module_file,
                  "Write the song as a standard 4-channel module (M.K.) that common tracker "
