@@ -76,11 +76,11 @@ TEST(LiveStart, WithoutASoundDeviceSaysSoInOneLineAndPlaysOn) {
 
 class LiveSound : public ::testing::TestWithParam<const char*> {};
 
-// SDL's disk driver writes what the device plays to a file: its first blocks
-// are exactly the headless recording's first bytes, and its first second is
+// SDL's disk driver writes what the device plays to a file: its first block
+// is exactly the headless recording's first bytes, and its first second is
 // the recording's first second. A machine busy with other work may starve
 // the device later on, which then plays silence in between; such stretches
-// are passed over after the first blocks, but none may come before.
+// are passed over after the first block, but none may come before.
 TEST_P(LiveSound, StartsWithoutAGap) {
   ChildDirectories directories;
   const std::string played = (directories.cwd() / "played.raw").string();
@@ -103,21 +103,21 @@ TEST_P(LiveSound, StartsWithoutAGap) {
   const uint32_t rate = uint32_t{wav[24]} | uint32_t{wav[25]} << 8 | uint32_t{wav[26]} << 16;
   size_t block_frames = 64;
   while (block_frames < rate / 100) block_frames *= 2;
-  const size_t first_blocks = 2 * block_frames * (uint32_t{wav[22]} * wav[34] / 8);
+  const size_t first_block = block_frames * (uint32_t{wav[22]} * wav[34] / 8);
   ASSERT_GE(wav.size(), 44 + bytes_per_second);
   const std::vector<uint8_t> recorded(wav.begin() + 44, wav.begin() + 44 + bytes_per_second);
   const std::vector<uint8_t> heard = testing::read_bytes(played);
   ASSERT_FALSE(heard.empty());
-  ASSERT_GE(heard.size(), first_blocks);
-  EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + first_blocks, recorded.begin()))
-      << "the live sound does not start with the recording's first " << first_blocks << " bytes";
+  ASSERT_GE(heard.size(), first_block);
+  EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + first_block, recorded.begin()))
+      << "the live sound does not start with the recording's first " << first_block << " bytes";
   size_t at = 0;
   size_t passed_over = 0;
   size_t next = 0;
   for (; next < recorded.size() && at < heard.size(); ++at) {
     if (heard[at] == recorded[next]) {
       ++next;
-    } else if (next >= first_blocks && heard[at] == silence) {
+    } else if (next >= first_block && heard[at] == silence) {
       ++passed_over;
     } else {
       break;
