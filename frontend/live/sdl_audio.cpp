@@ -14,8 +14,11 @@ constexpr int kDeviceBlocksPerSecond = 100;
 // A queue longer than this means the device has stalled; what is queued is
 // dropped rather than played ever later.
 constexpr int kMaxQueuedMs = 500;
-// How long the device's first call waits for the card's first samples.
+// How long the device's first call waits for the card's first samples, and
+// how much it wants beyond its own block: a cushion for the next calls (less
+// than the pacer's lead, which stops growing the queue beyond that).
 constexpr std::chrono::milliseconds kFirstSamplesWait{500};
+constexpr int kStartCushionMs = 20;
 }  // namespace
 
 SdlAudio::~SdlAudio() {
@@ -83,6 +86,7 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   silence_ = obtained.silence;
   bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
   max_queued_bytes_ = static_cast<size_t>(bytes_per_second_ * kMaxQueuedMs / 1000);
+  start_cushion_bytes_ = static_cast<size_t>(bytes_per_second_ * kStartCushionMs / 1000);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -103,8 +107,9 @@ void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) {
 void SdlAudio::fill(std::span<Uint8> stream) {
   std::unique_lock lock(mutex_);
   if (!started_) {
-    samples_came_.wait_for(lock, kFirstSamplesWait,
-                           [&] { return closing_ || samples_.size() >= stream.size(); });
+    samples_came_.wait_for(lock, kFirstSamplesWait, [&] {
+      return closing_ || samples_.size() >= stream.size() + start_cushion_bytes_;
+    });
     started_ = true;
   }
   const size_t taken = std::min(stream.size(), samples_.size());

@@ -1,8 +1,8 @@
 // The sound device for the live run. It is opened in the card's own format
 // and rate and SDL converts to what the device takes, so the card's samples
 // are buffered as they come and the device's callback takes them from there.
-// Its first call waits for the card's first samples, so the sound starts
-// without a gap of silence in front. When no device can be had the show runs
+// Its first call waits for the card's first samples (and a little more), so
+// the sound starts without a gap of silence in front. When no device can be had the show runs
 // silently, after one note on the error stream.
 #pragma once
 
@@ -45,6 +45,7 @@ class SdlAudio {
   pc::AudioFormat format_;
   int64_t bytes_per_second_ = 0;
   size_t max_queued_bytes_ = 0;
+  size_t start_cushion_bytes_ = 0;
   Uint8 silence_ = 0;
   bool subsystem_started_ = false;
   bool unavailable_ = false;
