@@ -1,6 +1,7 @@
 #include "tools/title/title_design.h"
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -60,9 +61,14 @@ intro::TitleStars spread_stars() {
   intro::TitleStars stars;
   const int last = intro::kTitleStarCount - 1;
   for (int i = 0; i <= last; ++i) {
+    // Even over the area of the ellipse that fills the stored ranges: the
+    // far stars, which gather in the middle of the screen, make a round
+    // cluster rather than a box.
+    const double radius = std::sqrt(radical_inverse(i + 1, 2));
+    const double angle = 2 * std::numbers::pi * radical_inverse(i + 1, 3);
     stars[static_cast<std::size_t>(i)] = {
-        spread(radical_inverse(i + 1, 2), kStarLeft, kStarRight),
-        spread(radical_inverse(i + 1, 3), kStarTop, kStarBottom),
+        spread(0.5 + 0.5 * radius * std::cos(angle), kStarLeft, kStarRight),
+        spread(0.5 + 0.5 * radius * std::sin(angle), kStarTop, kStarBottom),
         static_cast<int16_t>(kNearestStart + (kFarthestStart - kNearestStart) * i / last)};
   }
   return stars;
