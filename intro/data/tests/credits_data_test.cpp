@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,13 @@ TEST(CreditsText, NamesTheGroupAndEveryCredit) {
 }
 
 struct TextCase {
-  std::string bytes;  // '\0' written as "0" at the end is the terminator
+  std::string bytes;
   bool valid;
 };
+void PrintTo(const TextCase& text, std::ostream* out) {
+  if (text.bytes.empty()) *out << "(nothing)";
+  for (const char c : text.bytes) *out << (c == 0 ? "<0>" : std::string(1, c));
+}
 
 class CreditsTextForm : public ::testing::TestWithParam<TextCase> {};
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,7 @@ struct KeyCase {
   uint8_t code;
   const char* what;
 };
+void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.what; }
 
 class KeysThatDoNothing : public CreditsTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -457,6 +459,7 @@ struct BadInput {
   bool bad_font;
   int bad_wave_entry;
 };
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.what; }
 
 class RefusedInput : public CreditsTest, public ::testing::WithParamInterface<BadInput> {};
 
