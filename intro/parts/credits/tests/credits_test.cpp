@@ -493,5 +493,39 @@ TEST_F(CreditsTest, TheStoredCreditsRunTheirWholeTextAndLeaveTheColumnBlank) {
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), 320 * 200);
 }
 
+TEST_F(CreditsTest, TheStoredCreditsLeaveNoTracesBesideTheColumn) {
+  // Outside each row's span only what earlier frames left there shows; the
+  // stored text keeps letters away from the edges, so that is black.
+  Credits credits(context(), large_font(), credits_text(), wave_table());
+  const WaveTable& stored = wave_table();
+  start_ticks();
+  credits.start_up();
+  std::vector<uint8_t> pixels(320 * 200);
+  int lit_in_column = 0;
+  for (bool more = true; more;) {
+    const int16_t left = credits.left_phase();
+    const int16_t right = credits.right_phase();
+    more = credits.frame();
+    machine.vga().scanout(pixels.data());
+    int l = left;
+    int r = right;
+    for (int y = kFirstScreenRow; y <= kLastScreenRow; ++y) {
+      const int first = stored[l] - 40;
+      const int last = stored[r] + 148;
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t pixel = pixels[static_cast<std::size_t>(y * 320 + x)];
+        if (x >= first && x <= last) {
+          lit_in_column += pixel != 0;
+        } else {
+          ASSERT_EQ(pixel, 0) << "frame " << credits.ticks_seen() << " at " << x << "," << y;
+        }
+      }
+      l = l == 1 ? 359 : l - 1;
+      r = r == 1 ? 359 : r - 1;
+    }
+  }
+  EXPECT_GT(lit_in_column, 0);
+}
+
 }  // namespace
 }  // namespace intro::credits
