@@ -23,7 +23,6 @@ class Frontend {
   // (the player has stopped, or the run ends without one).
   virtual void show_started(pc::Picos now) { (void)now; }
   virtual void show_ended() {}
-
   // A visual part starts, or has ended (named as the show's table names it).
   virtual void part_started(std::string_view part) { (void)part; }
   virtual void part_ended(std::string_view part) { (void)part; }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "machine/host.h"
 
@@ -22,7 +23,10 @@ namespace frontend {
 
 class SdlAudio {
  public:
-  explicit SdlAudio(std::ostream& errors) : errors_(errors) {}
+  // `volume_percent` 0 to 100 (100 plays the card's samples as they are);
+  // `buffer_frames` the device's block, nothing for about 10 ms.
+  SdlAudio(std::ostream& errors, int volume_percent, std::optional<int> buffer_frames)
+      : errors_(errors), volume_percent_(volume_percent), buffer_frames_(buffer_frames) {}
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -31,6 +35,8 @@ class SdlAudio {
   void set_format(const pc::AudioFormat& format);
   void queue(std::span<const uint8_t> bytes);
   void close();
+  // Holds the device (it plays nothing and takes nothing) or lets it go on.
+  void pause(bool paused);
   // How much sound the device has still to play; nothing when none plays.
   std::optional<pc::Picos> queued() const;
 
@@ -41,7 +47,10 @@ class SdlAudio {
   void report_unavailable();
 
   std::ostream& errors_;
+  int volume_percent_;
+  std::optional<int> buffer_frames_;
   SDL_AudioDeviceID device_ = 0;
+  SDL_AudioFormat device_format_ = 0;
   pc::AudioFormat format_;
   int64_t bytes_per_second_ = 0;
   size_t max_queued_bytes_ = 0;
@@ -56,6 +65,7 @@ class SdlAudio {
   std::deque<uint8_t> samples_;
   bool started_ = false;  // the device has had its first samples
   bool closing_ = false;
+  std::vector<Uint8> mixed_;  // the device thread's block at a lower volume
 };
 
 }  // namespace frontend

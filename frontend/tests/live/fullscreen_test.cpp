@@ -50,7 +50,7 @@ class WindowOnXvfb {
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::ostringstream errors;
-    ASSERT_TRUE(window_.open(2, false, errors)) << errors.str();
+    ASSERT_TRUE(window_.open({2}, errors)) << errors.str();
     display_ = XOpenDisplay(display_name.c_str());
     ASSERT_NE(display_, nullptr);
     SDL_SysWMinfo info;

@@ -128,6 +128,35 @@ TEST_P(LiveSound, StartsWithoutAGap) {
                                    << "passed over before)";
 }
 
+// --volume scales the card's samples through SDL's mixing: at 50 each 16-bit
+// sample of the Gravis UltraSound's output is half of what it was.
+TEST(LiveVolume, HalvesTheSamplesAtFifty) {
+  ChildDirectories directories;
+  const std::string played = (directories.cwd() / "played.raw").string();
+  const Ending live = run_live(
+      directories, {"--time-limit", "0.5", "--volume", "50"},
+      {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played}});
+  ASSERT_EQ(live.exit_code, 124) << live.err;
+  IntroChild headless(
+      directories.setup({"--headless", "--time-limit", "0.5", "--wav", "show.wav"}));
+  headless.type("14");
+  ASSERT_EQ(headless.finish().exit_code, 124);
+  const std::vector<uint8_t> wav = testing::read_bytes(directories.cwd() / "show.wav");
+  const std::vector<uint8_t> heard = testing::read_bytes(played);
+  // The device's first block: 512 stereo frames at 30,870 Hz.
+  constexpr size_t kFirstBlock = 512 * 4;
+  ASSERT_GE(wav.size(), 44 + kFirstBlock);
+  ASSERT_GE(heard.size(), kFirstBlock);
+  int loud = 0;
+  for (size_t i = 0; i < kFirstBlock; i += 2) {
+    const auto recorded = static_cast<int16_t>(wav[44 + i] | wav[45 + i] << 8);
+    const auto halved = static_cast<int16_t>(heard[i] | heard[i + 1] << 8);
+    ASSERT_EQ(halved, recorded * 64 / 128) << "sample " << i / 2;
+    if (std::abs(recorded) > 1000) ++loud;
+  }
+  EXPECT_GT(loud, 0) << "the first block is too quiet to tell";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cards, LiveSound, ::testing::Values("14", "212"), [](const auto& test) {
   return std::string(test.param[0] == '1' ? "Gus" : "SoundBlaster");
 });
