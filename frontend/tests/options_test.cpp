@@ -96,7 +96,15 @@ TEST(CommandLine, TakesEveryOption) {
                                "--video-size",
                                "1280x960",
                                "--start-at",
-                               "tunnel"});
+                               "tunnel",
+                               "--scaling",
+                               "integer",
+                               "--filter",
+                               "linear",
+                               "--volume",
+                               "40",
+                               "--audio-buffer",
+                               "256"});
   ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
   const Options& options = std::get<Options>(parsed.result);
   EXPECT_TRUE(options.headless);
