@@ -4,17 +4,19 @@
 # again under AddressSanitizer and UBSan. The suites run one after the other,
 # never at the same time, even under `make -j`.
 # `make golden` rewrites the show's golden frame and sound baselines.
+# `make install PREFIX=...` installs the programs and their manual pages.
 BUILD := build
 CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 # Every C++ source of the repository; generated sources are committed
 # formatted (their generators write them so).
 FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
                    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
-.PHONY: all deps run-deps configure programs build run test format-check test-build test-clang \
-        test-sanitize golden bench clean
+.PHONY: all deps run-deps configure programs build run install test format-check test-build \
+        test-clang test-sanitize golden bench clean
 .NOTPARALLEL:
 
 all: build
@@ -33,6 +35,11 @@ programs: run-deps configure
 
 run: programs
 	$(BUILD)/bin/intro
+
+# The programs into $(PREFIX)/bin and their manual pages into
+# $(PREFIX)/share/man/man1.
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
