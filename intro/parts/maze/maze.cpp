@@ -52,6 +52,7 @@ void Maze::run() {
     context_.machine.dos().flush_and_read_key();
     context_.machine.in8(0x60);
     open_curtain();
+    ++flight_frames_;
     finish_frame();
   }
   end_sequence();
@@ -61,7 +62,6 @@ void Maze::run() {
   tables_.reset();
   dos.free(count_segment_);
   dos.free(step_segment_);
-  count_segment_ = step_segment_ = 0;
 }
 
 void Maze::start_up() {

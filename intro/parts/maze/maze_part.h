@@ -38,13 +38,14 @@ class Maze final : public Part {
   uint16_t script_index() const { return script_index_; }
   // Ticks that moved the flight on: the script index reached.
   uint32_t ticks_seen() const override { return script_index_; }
-  // Frames drawn so far (flight and end sequence), and the script entry and
-  // window of the latest.
+  // Frames drawn so far (all, and those of the flight before the end
+  // sequence), and the script entry and window of the latest.
   uint32_t frames() const { return frames_; }
+  uint32_t flight_frames() const { return flight_frames_; }
   uint16_t frame_entry() const { return frame_entry_; }
   const ViewWindow& window() const { return window_; }
   int16_t bounce() const { return camera_.bounce; }
-  // The two blocks while the part holds them.
+  // The segments of the two blocks (freed once the part has returned).
   uint16_t step_segment() const { return step_segment_; }
   uint16_t count_segment() const { return count_segment_; }
 
@@ -69,6 +70,7 @@ class Maze final : public Part {
   uint16_t script_index_ = 0;
   uint16_t frame_entry_ = 0;
   uint32_t frames_ = 0;
+  uint32_t flight_frames_ = 0;
 };
 
 }  // namespace intro::maze
