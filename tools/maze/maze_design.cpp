@@ -26,14 +26,14 @@ struct Point {
 // avenue's north side to the court with the block and the diamonds, round
 // the court, back along the avenue's south side, and round the hall.
 const std::vector<Point> kOuterWall = {{-640, -400},  {-480, -400}, {-480, -120}, {120, -120},
-                                       {120, -400},   {640, -400},  {640, 200},   {120, 200},
+                                       {120, -400},   {680, -400},  {680, 200},   {120, 200},
                                        {120, 40},     {-640, 40},   {-640, 560},  {-1240, 560},
                                        {-1240, -440}, {-640, -440}, {-640, -400}};
 // The island between the gallery, the leg, the avenue and the hall.
 const std::vector<Point> kIsland = {
     {-640, -280}, {-560, -280}, {-560, -120}, {-640, -120}, {-640, -280}};
 // The wall down the middle of the avenue, splitting it into two lanes.
-const std::vector<Point> kMedian = {{-440, -40}, {-120, -40}};
+const std::vector<Point> kMedian = {{-440, -40}, {-200, -40}};
 
 // Picture-2 walls: the hall's eight pillars, the court's block (each a
 // closed loop round a rectangle) and the three diamonds.
