@@ -71,7 +71,7 @@ void exchange_sort(std::span<WallEntry> entries) {
   // Four passes at a time: each later position meets pass i, then i + 1, and
   // so on, just as when the passes run one after the other, but the four
   // held entries are independent chains that the processor overlaps.
-  constexpr std::size_t kPasses = 4;
+  constexpr std::size_t kPasses = 8;
   std::size_t i = 0;
   for (; i + kPasses <= count; i += kPasses) {
     std::array<uint32_t, kPasses> held;
@@ -188,6 +188,9 @@ bool trace_wall(const WallCorners& corners, const ViewWindow& window, const Scal
       }
     }
   };
+  // Rows and page offsets are kept in 32 bits and 80 r + c is computed, not
+  // looked up in a table of rows: a row far off the screen gives an offset
+  // outside the write window instead of one wrapped back into it.
   const auto record = [&](int32_t step) {
     if (byte_column < window.left || byte_column > window.right) return;
     WallColumn column;
@@ -280,6 +283,13 @@ MazeRenderer::MazeRenderer(UnchainedPages& pages, const MazeLayout& layout,
       pictures_{&picture1, &picture2},
       vertices_(kMazeVertexCount),
       wall_order_(kMazeWallCount) {
+  for (int k = 0; k < kScalingTables; ++k) {
+    int32_t sum = 0;
+    for (int j = 0; j < kScalingTables; ++j) {
+      step_prefix_[static_cast<std::size_t>(kScalingTables * k + j)] = sum;
+      if (j < k) sum += tables_.step(k, j);
+    }
+  }
   trace_.columns.reserve(kScaleLimit + 1);
   trace_.bottom_rows.reserve(kScaleLimit + 1);
 }
@@ -348,38 +358,53 @@ void MazeRenderer::draw_wall(const WallEntry& entry, const ViewWindow& window) {
 
 void MazeRenderer::draw_column(const WallColumn& column, const Texels& texels, int shade) {
   pages_.set_map_mask(column.plane);
-  const int32_t base = pages_.back_page_offset();
-  int32_t offset = column.offset;
-  const auto put = [&](uint8_t texel) {
-    if (offset >= kWriteWindowFirst && offset <= kWriteWindowLast)
-      vga_.write8(static_cast<uint16_t>(base + offset), static_cast<uint8_t>(texel + shade));
-    offset += kRowBytes;
-  };
+  // The pixels from `first` to `last` of the column lie at page offsets 2000
+  // to 14000; the rest are walked but not written.
+  const int32_t offset = column.offset;
+  const int32_t first =
+      offset >= kWriteWindowFirst ? 0 : (kWriteWindowFirst - offset + kRowBytes - 1) / kRowBytes;
+  const int32_t last =
+      offset > kWriteWindowLast
+          ? -1
+          : std::min<int32_t>((kWriteWindowLast - offset) / kRowBytes, column.height - 1);
+  if (first > last) return;
+  // The visible pixels are gathered and stored as one column.
+  std::array<uint8_t, (kWriteWindowLast - kWriteWindowFirst) / kRowBytes + 1> pixels;
+  int count = 0;
+  const auto put = [&](uint8_t texel) { pixels[count++] = static_cast<uint8_t>(texel + shade); };
   if (!column.magnify) {
     const int h = column.height;
     int32_t texel = column.texture;
-    for (int j = 0; j < h; ++j) {
+    texel += step_prefix_[static_cast<std::size_t>(kScalingTables * h + first)];
+    for (int j = first; j <= last; ++j) {
       put(texels[static_cast<std::size_t>(texel)]);
       texel += tables_.step(h, j);
     }
-    return;
-  }
-  // Magnify: every source row once, and after each run of count[i] source
-  // rows of table m one repeat of the last texel. Table m holds m runs;
-  // below m = 76 they cover fewer than 150 source rows, and the rows after
-  // the last run are copied one to one (no word past the table is read).
-  const int m = column.height - kScaleLimit;
-  int run = 0;
-  int run_left = m > 0 ? tables_.count(m, 0) : 0;
-  for (int source = 0; source < kMazePictureSide; ++source) {
-    const uint8_t texel = texels[static_cast<std::size_t>(column.texture + 150 * source)];
-    put(texel);
-    if (run < m && --run_left == 0) {
-      put(texel);
-      ++run;
-      if (run < m) run_left = tables_.count(m, run);
+  } else {
+    // Magnify: every source row once, and after each run of count[i] source
+    // rows of table m one repeat of the last texel. Table m holds m runs;
+    // below m = 76 they cover fewer than 150 source rows, and the rows after
+    // the last run are copied one to one (no word past the table is read).
+    const int m = column.height - kScaleLimit;
+    int run = 0;
+    int run_left = m > 0 ? tables_.count(m, 0) : 0;
+    int32_t pixel = 0;
+    const auto walk = [&](uint8_t texel) {
+      if (pixel >= first && pixel <= last) put(texel);
+      ++pixel;
+    };
+    for (int source = 0; source < kMazePictureSide && pixel <= last; ++source) {
+      const uint8_t texel = texels[static_cast<std::size_t>(column.texture + 150 * source)];
+      walk(texel);
+      if (run < m && --run_left == 0) {
+        walk(texel);
+        ++run;
+        if (run < m) run_left = tables_.count(m, run);
+      }
     }
   }
+  vga_.write_column8(static_cast<uint16_t>(pages_.back_page_offset() + offset + kRowBytes * first),
+                     kRowBytes, pixels.data(), static_cast<uint32_t>(count));
 }
 
 }  // namespace intro::maze

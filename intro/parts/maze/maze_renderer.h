@@ -146,7 +146,7 @@ bool trace_wall(const WallCorners& corners, const ViewWindow& window, const Scal
 
 class MazeRenderer {
  public:
-  // The layout, the tables and the texels must outlive the renderer.
+  // The layout, the built tables and the texels must outlive the renderer.
   MazeRenderer(UnchainedPages& pages, const MazeLayout& layout, const ScalingTables& tables,
                const Texels& picture1, const Texels& picture2);
 
@@ -176,6 +176,10 @@ class MazeRenderer {
   std::vector<ViewVertex> vertices_;
   std::vector<WallEntry> wall_order_;
   WallTrace trace_;
+  // Per shrink table, the sums of its first j steps: where a column that
+  // starts above the window has got to in its picture column at the first
+  // row it writes.
+  std::vector<int32_t> step_prefix_ = std::vector<int32_t>(kScalingTables * kScalingTables);
 };
 
 }  // namespace intro::maze
