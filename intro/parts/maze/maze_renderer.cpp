@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include "intro/data/trig_tables.h"
 
@@ -24,24 +25,12 @@ int16_t saturate16(int32_t value) {
                                                   std::numeric_limits<int16_t>::max()));
 }
 
-// An entry for the sort: the key biased so that unsigned order is key order
-// in the high half, the wall number and behind flag in the low half.
-uint32_t sort_word(const WallEntry& entry) {
-  return uint32_t{static_cast<uint16_t>(entry.key) ^ 0x8000u} << 16 | uint32_t{entry.wall} << 8 |
-         entry.behind;
-}
-WallEntry entry_of(uint32_t word) {
-  return {static_cast<int16_t>(static_cast<uint16_t>(word >> 16) ^ 0x8000u),
-          static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-}
-
-// One comparison of the sort: `held` and `other` are exchanged when the held
-// key is at least the other's. No branch: the outcome is hard to predict.
-void compare_exchange(uint32_t& held, uint32_t& other) {
-  const uint32_t word = other;
-  const bool exchange = held >= (word & 0xFFFF0000u);
-  other = exchange ? held : word;
-  held = exchange ? word : held;
+// An entry for the sort: its key biased so that unsigned order is key order
+// in the high half, and its position before the sort, counted from the end,
+// in the low half.
+uint32_t sort_word(int16_t key, std::size_t position, std::size_t count) {
+  return uint32_t{static_cast<uint16_t>(key) ^ 0x8000u} << 16 |
+         static_cast<uint32_t>(count - 1 - position);
 }
 
 }  // namespace
@@ -65,31 +54,23 @@ void transform_vertex(int16_t x, int16_t y, int16_t h, const Camera& camera, Vie
 }
 
 void exchange_sort(std::span<WallEntry> entries) {
-  std::vector<uint32_t> words(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) words[i] = sort_word(entries[i]);
-  const std::size_t count = words.size();
-  // Four passes at a time: each later position meets pass i, then i + 1, and
-  // so on, just as when the passes run one after the other, but the four
-  // held entries are independent chains that the processor overlaps.
-  constexpr std::size_t kPasses = 8;
-  std::size_t i = 0;
-  for (; i + kPasses <= count; i += kPasses) {
-    std::array<uint32_t, kPasses> held;
-    for (std::size_t p = 0; p < kPasses; ++p) {
-      held[p] = words[i + p];
-      for (std::size_t j = i + p + 1; j < i + kPasses; ++j) compare_exchange(held[p], words[j]);
-    }
-    for (std::size_t j = i + kPasses; j < count; ++j) {
-      for (std::size_t p = 0; p < kPasses; ++p) compare_exchange(held[p], words[j]);
-    }
-    for (std::size_t p = 0; p < kPasses; ++p) words[i + p] = held[p];
-  }
-  for (; i < count; ++i) {
-    uint32_t held = words[i];
-    for (std::size_t j = i + 1; j < count; ++j) compare_exchange(held, words[j]);
-    words[i] = held;
-  }
-  for (std::size_t k = 0; k < count; ++k) entries[k] = entry_of(words[k]);
+  // Pass i of the exchange sort carries the entry at i along the entries
+  // after it, exchanging it with each one whose key is at most its own: the
+  // entries exchanged form a chain of keys that never rise, each moves one
+  // link along the chain, and i receives the last. Entries of one key that
+  // the pass meets while it carries a key at least as large are all in the
+  // chain, so they keep their order among themselves; when their key is the
+  // smallest left, each pass takes the last of them. The result is the
+  // entries in ascending key order, equal keys in the reverse of their order
+  // before the sort: that order is sorted for here, without the quadratic
+  // walk.
+  const std::size_t count = entries.size();
+  if (count > 0x10000) throw std::length_error("more entries than the sort numbers");
+  std::vector<uint32_t> words(count);
+  for (std::size_t i = 0; i < count; ++i) words[i] = sort_word(entries[i].key, i, count);
+  std::sort(words.begin(), words.end());
+  const std::vector<WallEntry> unsorted(entries.begin(), entries.end());
+  for (std::size_t k = 0; k < count; ++k) entries[k] = unsorted[count - 1 - (words[k] & 0xFFFFu)];
 }
 
 int shade_for_key(int16_t key) {

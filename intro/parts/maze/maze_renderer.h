@@ -65,8 +65,9 @@ struct WallEntry {
   friend bool operator==(const WallEntry&, const WallEntry&) = default;
 };
 
-// Ascending by key: each position in turn is exchanged with every later
-// entry whose key is at most its own, so equal keys are exchanged too.
+// Ascending by key, as each position in turn exchanged with every later
+// entry whose key is at most its own leaves them (equal keys are exchanged
+// too). At most 65,536 entries; more throw std::length_error.
 void exchange_sort(std::span<WallEntry> entries);
 
 // 16 for each of the thresholds 2000, 5000, ..., 17000 that the key reaches.

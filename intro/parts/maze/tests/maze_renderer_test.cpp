@@ -139,18 +139,19 @@ void reference_sort(std::vector<WallEntry>& entries) {
 
 TEST(ExchangeSort, MatchesTheDefinitionWithManyEqualKeys) {
   std::mt19937 random(7);
-  for (const int size : {0, 1, 2, 3, 5, 8, 243, 244}) {
-    for (const int distinct : {1, 3, 20, 65536}) {
-      std::vector<WallEntry> entries;
-      for (int i = 0; i < size; ++i) {
-        const auto key = static_cast<int16_t>(static_cast<int>(random() % distinct) - distinct / 2);
-        entries.push_back({key, static_cast<uint8_t>(i), static_cast<uint8_t>(random() % 2)});
-      }
-      std::vector<WallEntry> expected = entries;
-      reference_sort(expected);
-      exchange_sort(entries);
-      ASSERT_EQ(entries, expected) << size << " " << distinct;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int size = trial < 32 ? trial : static_cast<int>(random() % 245);
+    const int distinct = std::array{1, 2, 3, 7, 20, 300, 65536}[trial % 7];
+    std::vector<WallEntry> entries;
+    for (int i = 0; i < size; ++i) {
+      const auto key = static_cast<int16_t>(static_cast<int>(random() % distinct) - distinct / 2);
+      entries.push_back(
+          {key, static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random() % 2)});
     }
+    std::vector<WallEntry> expected = entries;
+    reference_sort(expected);
+    exchange_sort(entries);
+    ASSERT_EQ(entries, expected) << size << " " << distinct;
   }
 }
 
