@@ -214,7 +214,11 @@ TEST_P(StopSignal, InTheDialogCleansUpAndEndsByTheSignal) {
   ChildDirectories directories;
   IntroChild child(directories.setup({"--headless", "--no-sound"}));
   ASSERT_TRUE(child.wait_for_output("[2] a Soundblaster"));
-  EXPECT_EQ(ChildDirectories::names_in(directories.tmp()).size(), 1u);
+  // The run's private directory, for its owner alone.
+  const std::vector<std::string> made = ChildDirectories::names_in(directories.tmp());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(fs::status(directories.tmp() / made[0]).permissions() & fs::perms::all,
+            fs::perms::owner_all);
   ::kill(child.pid(), GetParam());
   const Ending ending = child.finish();
   EXPECT_EQ(ending.signal_number, GetParam()) << ending.err;
