@@ -1,6 +1,5 @@
 #include "frontend/live/sdl_audio.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -67,12 +66,9 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   wanted.callback = &SdlAudio::fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  {
-    const std::lock_guard lock(mutex_);
-    samples_.clear();
-    started_ = false;
-    closing_ = false;
-  }
+  bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
+  samples_.reset(static_cast<size_t>(bytes_per_second_ * kStartCushionMs / 1000),
+                 static_cast<size_t>(bytes_per_second_ * kMaxQueuedMs / 1000));
   // No changes allowed: SDL converts from the card's format to the device's.
   {
     const QuietStderr quiet;
@@ -84,54 +80,27 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   }
   format_ = format;
   silence_ = obtained.silence;
-  bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
-  max_queued_bytes_ = static_cast<size_t>(bytes_per_second_ * kMaxQueuedMs / 1000);
-  start_cushion_bytes_ = static_cast<size_t>(bytes_per_second_ * kStartCushionMs / 1000);
   SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlAudio::queue(std::span<const uint8_t> bytes) {
-  if (device_ == 0 || bytes.empty()) return;
-  {
-    const std::lock_guard lock(mutex_);
-    if (samples_.size() > max_queued_bytes_) samples_.clear();
-    samples_.insert(samples_.end(), bytes.begin(), bytes.end());
-  }
-  samples_came_.notify_one();
+  if (device_ != 0 && !bytes.empty()) samples_.put(bytes);
 }
 
 void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) {
-  static_cast<SdlAudio*>(self)->fill(std::span<Uint8>(stream, static_cast<size_t>(length)));
-}
-
-void SdlAudio::fill(std::span<Uint8> stream) {
-  std::unique_lock lock(mutex_);
-  if (!started_) {
-    samples_came_.wait_for(lock, kFirstSamplesWait, [&] {
-      return closing_ || samples_.size() >= stream.size() + start_cushion_bytes_;
-    });
-    started_ = true;
-  }
-  const size_t taken = std::min(stream.size(), samples_.size());
-  std::copy_n(samples_.begin(), taken, stream.begin());
-  samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(taken));
-  // The card fell behind: silence until it catches up.
-  std::fill(stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end(), silence_);
+  auto& audio = *static_cast<SdlAudio*>(self);
+  audio.samples_.take(std::span<uint8_t>(stream, static_cast<size_t>(length)), audio.silence_,
+                      kFirstSamplesWait);
 }
 
 std::optional<pc::Picos> SdlAudio::queued() const {
   if (device_ == 0) return std::nullopt;
-  const std::lock_guard lock(mutex_);
   return pc::Picos(samples_.size()) * pc::kPicosPerSecond / bytes_per_second_;
 }
 
 void SdlAudio::close() {
   if (device_ == 0) return;
-  {
-    const std::lock_guard lock(mutex_);
-    closing_ = true;
-  }
-  samples_came_.notify_one();
+  samples_.close();
   SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
