@@ -1,36 +1,78 @@
-# `make run` installs what is missing, builds and starts the intro.
-# `make test` installs, builds and runs every test: the suite in the normal
-# build, then the suite again under AddressSanitizer and UBSan.
+# `make run` installs what the two programs need, builds only them and starts
+# the intro. `make test` installs the rest, checks the formatting, builds and
+# runs every test: the suite built with g++, again built with clang++, then
+# again under AddressSanitizer and UBSan. The suites run one after the other,
+# never at the same time, even under `make -j`.
+# `make golden` rewrites the show's golden frame and sound baselines.
+# `make install PREFIX=...` installs the programs and their manual pages.
 BUILD := build
+CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+# Every C++ source of the repository; generated sources are committed
+# formatted (their generators write them so).
+FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
+                   find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
-.PHONY: all deps build run test test-build test-sanitize bench clean
+.PHONY: all deps run-deps configure programs build run install test format-check test-build \
+        test-clang test-sanitize golden bench clean
+.NOTPARALLEL:
 
 all: build
 
+run-deps:
+	@scripts/install-deps.sh run
+
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
-build: deps
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+programs: run-deps configure
+	cmake --build $(BUILD) -j$(JOBS) --target intro appgen
+
+run: programs
 	$(BUILD)/bin/intro
 
-test: test-build test-sanitize
+# The programs into $(PREFIX)/bin and their manual pages into
+# $(PREFIX)/share/man/man1.
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: deps format-check test-build test-clang test-sanitize
+
+format-check: deps
+	@echo "clang-format --dry-run --Werror on $(words $(FORMAT_SOURCES)) sources"
+	@clang-format --dry-run --Werror $(FORMAT_SOURCES)
 
 test-build: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+# The clang++ pass checks that the second compiler builds without a warning
+# and runs the suite; the sanitizers run only in the g++ pass.
+test-clang: deps
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+	      -DCMAKE_CXX_COMPILER=clang++ -DQVN_TESTS=ON
+	cmake --build $(CLANG_BUILD) -j$(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j$(JOBS)
+
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQVN_SANITIZE=ON -DQVN_BENCHMARKS=OFF
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQVN_SANITIZE=ON -DQVN_TESTS=ON \
+	  -DQVN_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+golden: build
+	cmake --build $(BUILD) --target golden
 
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD)

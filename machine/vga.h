@@ -50,7 +50,7 @@ class Vga final : public IoDevice, public TimedDevice {
   void out8(uint16_t port, uint8_t value) override;
   // A word to an index port is the index and the data in one access.
   void out16(uint16_t port, uint16_t value) override {
-    // The map mask changes with nearly every span a part draws.
+    // Drawing by planes sets the map mask before nearly every span.
     if (port == 0x3C4 && static_cast<uint8_t>(value) == 0x02) {
       sequencer_index_ = 0x02;
       sequencer_[2] = static_cast<uint8_t>(value >> 8);
@@ -163,12 +163,12 @@ class Vga final : public IoDevice, public TimedDevice {
   // Retraces so far at which the shown picture may have changed (memory in
   // view written, start address or DAC changed, mode set).
   uint64_t changed_frames() const { return changed_frames_; }
+  // Vertical retraces so far.
   uint64_t retraces() const { return next_frame_; }
 
   void set_monitor(Monitor* monitor) { monitor_ = monitor; }
 
  private:
-  bool chain4() const { return chain4_; }
   // Marks the 1 KB blocks of offsets first to last (no wrap) as written.
   void mark_dirty(uint32_t first, uint32_t last) {
     const uint32_t first_block = first >> 10;

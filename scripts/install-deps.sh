@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any is missing.
+# Installs the Debian packages that are missing for a set:
+#   run   what building and running intro and appgen needs
+#   test  that, and what the tests and benchmarks need (the default)
 set -euo pipefail
 
-packages=(
+set_name=${1:-test}
+run_packages=(
   cmake g++ make pkg-config
-  googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+)
+test_packages=(
+  clang clang-format
+  googletest libgtest-dev libbenchmark-dev
   xvfb xauth tmux
   libxmp-dev
 )
+case $set_name in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,14 +4,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
+#include "frontend/live/quiet_stderr.h"
 #include "frontend/live/scan_codes.h"
 #include "frontend/live/sdl_audio.h"
 #include "frontend/live/sdl_window.h"
+#include "frontend/live/x11_connection.h"
 #include "frontend/pacer.h"
+#include "frontend/screenshot.h"
 
 namespace frontend {
 
@@ -21,30 +27,78 @@ namespace {
 constexpr std::chrono::milliseconds kEventPollInterval{10};
 constexpr int kWindowClosedExitCode = 0;
 constexpr int kFailureExitCode = 1;
+// How often a paused run looks for signals.
+constexpr int kPauseWaitMs = 50;
 
-// SDL, started by make_live_frontend, ends after everything made with it.
+// SDL ends after everything made with it.
 struct SdlSession {
-  SdlSession() = default;
+  SdlSession() {
+    // Ctrl-C and the other stop signals stay the program's, not a window close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  }
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
   ~SdlSession() { SDL_Quit(); }
 };
 
+// SDL falls back to drivers that show nothing when no display is there; they
+// count only when the user asks for one by SDL_VIDEODRIVER.
+bool shows_nothing(std::string_view driver) {
+  return (driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr;
+}
+
+bool is_set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+void report_no_display(std::ostream& errors, std::string_view why) {
+  errors << "intro: no display for the window (" << why
+         << "); run with --headless to play without one\n";
+}
+
+// Starts SDL's video quietly; false after a message when no display can be had.
+bool start_video(std::ostream& errors) {
+  bool started = false;
+  {
+    const QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started || shows_nothing(SDL_GetCurrentVideoDriver())) {
+    std::string why = started ? "cannot reach" : SDL_GetError();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      if (is_set(variable)) why += std::string(" ") + variable + "=" + std::getenv(variable);
+    }
+    report_no_display(errors, why);
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watch_x11_connection();
+  return true;
+}
+
 class LiveFrontend final : public Frontend {
  public:
-  LiveFrontend(const Options& options, std::ostream& errors)
-      : scale_(options.window_scale),
-        fullscreen_(options.fullscreen),
+  LiveFrontend(const Options& options, const StopSignals& signals, std::ostream& errors)
+      : look_{options.window_scale, options.fullscreen, options.scaling, options.linear_filter},
+        signals_(signals),
         errors_(errors),
-        audio_(errors) {}
+        audio_(errors, options.volume_percent, options.audio_buffer_frames) {}
 
   void show_started(pc::Picos now) override {
-    if (!window_.open(scale_, fullscreen_, errors_)) {
+    // The display is looked for once the dialog is done, as the window opens.
+    if (!start_video(errors_) || !window_.open(look_, errors_)) {
       stop_code_ = kFailureExitCode;
       return;
     }
+    if (!title_.empty()) window_.set_title(title_);
     if (have_frame_) window_.show(last_frame_);
     pacer_.start(now, Pacer::Clock::now());
+  }
+
+  void part_started(std::string_view part) override {
+    title_ = "Quorvane intro: " + std::string(part);
+    window_.set_title(title_);
   }
 
   void show_ended() override {
@@ -55,16 +109,16 @@ class LiveFrontend final : public Frontend {
   bool wants_frames() const override { return true; }
 
   void frame_shown(const Frame& frame) override {
-    if (window_.is_open()) {
-      window_.show(frame);
-    } else {
-      // Shown once the window opens.
-      last_frame_ = frame;
-      have_frame_ = true;
-    }
+    // Kept for the screenshot key, and shown once the window opens.
+    last_frame_ = frame;
+    have_frame_ = true;
+    window_.show(frame);
   }
 
-  void audio_format(const pc::AudioFormat& format) override { audio_.set_format(format); }
+  void audio_format(const pc::AudioFormat& format) override {
+    // A run that is ending for want of a window does not look for sound.
+    if (!stop_code_) audio_.set_format(format);
+  }
   void audio_samples(std::span<const uint8_t> bytes) override { audio_.queue(bytes); }
 
   std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override {
@@ -73,6 +127,7 @@ class LiveFrontend final : public Frontend {
       read_events(machine);
       next_event_poll_ = wall + kEventPollInterval;
     }
+    if (paused_) wait_while_paused(machine, now);
     const std::chrono::nanoseconds delay = pacer_.delay(now, wall, audio_.queued());
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     return stop_code_;
@@ -81,20 +136,36 @@ class LiveFrontend final : public Frontend {
  private:
   void read_events(pc::Machine& machine) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      switch (event.type) {
-        case SDL_QUIT: stop_code_ = kWindowClosedExitCode; break;
-        case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_code_ = kWindowClosedExitCode;
-          if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            window_.redraw();
-          }
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: key(machine, event.key); break;
-        default: break;
-      }
+    while (SDL_PollEvent(&event)) handle(machine, event);
+  }
+
+  // The virtual clock stands still and the sound holds until the pause key
+  // comes again, the run is ended, or a stop signal arrives.
+  void wait_while_paused(pc::Machine& machine, pc::Picos now) {
+    audio_.pause(true);
+    SDL_Event event;
+    while (paused_ && !stop_code_ && !signals_.raised()) {
+      if (SDL_WaitEventTimeout(&event, kPauseWaitMs) != 0) handle(machine, event);
+    }
+    paused_ = false;
+    audio_.pause(false);
+    // The pace starts afresh instead of racing to make up the pause.
+    pacer_.start(now, Pacer::Clock::now());
+  }
+
+  void handle(pc::Machine& machine, const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: stop_code_ = kWindowClosedExitCode; break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_code_ = kWindowClosedExitCode;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          window_.redraw();
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: key(machine, event.key); break;
+      default: break;
     }
   }
 
@@ -102,22 +173,46 @@ class LiveFrontend final : public Frontend {
     const bool pressed = event.type == SDL_KEYDOWN;
     const SDL_Scancode code = event.keysym.scancode;
     const bool alt_enter = code == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0;
-    // F11 and Alt+Enter belong to the window, not to the emulated keyboard.
+    // F11, Alt+Enter, F12 and Pause belong to the window, not to the
+    // emulated keyboard.
     if (code == SDL_SCANCODE_F11 || alt_enter) {
       if (pressed && event.repeat == 0) window_.toggle_fullscreen();
+      return;
+    }
+    if (code == SDL_SCANCODE_F12) {
+      if (pressed && event.repeat == 0 && have_frame_) save_screenshot_here();
+      return;
+    }
+    if (code == SDL_SCANCODE_PAUSE) {
+      if (pressed && event.repeat == 0) paused_ = !paused_;
       return;
     }
     const Set1Key set1 = set1_key(code);
     if (set1.make == 0) return;
     // Held keys repeat as the keyboard's typematic does: make codes again.
-    if (set1.extended) machine.key_event(0xE0);
-    machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | 0x80));
+    if (set1.extended) machine.key_event(kExtendedPrefix);
+    machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | kBreakBit));
+  }
+
+  void save_screenshot_here() {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error) {
+      errors_ << "intro: cannot save a screenshot: " << error.message() << "\n";
+      return;
+    }
+    if (const std::optional<std::filesystem::path> saved =
+            save_screenshot(last_frame_, here, errors_)) {
+      errors_ << "intro: saved " << saved->filename().string() << "\n";
+    }
   }
 
   SdlSession sdl_;
-  int scale_;
-  bool fullscreen_;
+  SdlWindow::Look look_;
+  const StopSignals& signals_;
   std::ostream& errors_;
+  std::string title_;
+  bool paused_ = false;
   SdlWindow window_;
   SdlAudio audio_;
   Pacer pacer_;
@@ -127,25 +222,16 @@ class LiveFrontend final : public Frontend {
   std::optional<int> stop_code_;
 };
 
-// SDL falls back to drivers that show nothing when no display is there; they
-// count only when the user asks for one by SDL_VIDEODRIVER.
-bool shows_nothing(std::string_view driver) {
-  return (driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr;
-}
-
 }  // namespace
 
-std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostream& errors) {
-  // Ctrl-C and SIGTERM stay the program's (exit code 130), not a window close.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
-  if (!started || shows_nothing(SDL_GetCurrentVideoDriver())) {
-    errors << "intro: no display for the window (" << (started ? "no video device" : SDL_GetError())
-           << "); run with --headless to play without one\n";
-    SDL_Quit();
+std::unique_ptr<Frontend> make_live_frontend(const Options& options, const StopSignals& signals,
+                                             std::ostream& errors) {
+  // With no display named at all there is no point in asking the questions.
+  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("SDL_VIDEODRIVER")) {
+    report_no_display(errors, "neither DISPLAY nor WAYLAND_DISPLAY is set");
     return nullptr;
   }
-  return std::make_unique<LiveFrontend>(options, errors);
+  return std::make_unique<LiveFrontend>(options, signals, errors);
 }
 
 }  // namespace frontend

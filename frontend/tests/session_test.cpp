@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
+#include "machine/testing/file_size_limit.h"
 
 namespace frontend {
 namespace {
@@ -18,11 +20,9 @@ namespace {
 using testing::JsonObject;
 using testing::ScriptedConsole;
 
-// A headless frontend that notes what it is shown and can end the run.
+// A headless frontend that notes the start of the show and can end the run.
 class WatchingFrontend : public Frontend {
  public:
-  bool wants_frames() const override { return true; }
-  void frame_shown(const Frame& frame) override { frame_times.push_back(frame.time); }
   void show_started(pc::Picos) override {
     started = true;
     if (on_show_started) on_show_started();
@@ -32,7 +32,6 @@ class WatchingFrontend : public Frontend {
     return std::nullopt;
   }
 
-  std::vector<pc::Picos> frame_times;
   bool started = false;
   bool close_window_at_start = false;
   std::function<void()> on_show_started;
@@ -48,7 +47,7 @@ class SessionTest : public ::testing::Test {
     std::vector<JsonObject> log;
   };
 
-  Result run(std::string_view typed, Options options = {}, WatchingFrontend* frontend = nullptr,
+  Result run(std::string_view typed, Options options = {}, Frontend* frontend = nullptr,
              CardFactory cards = plug_named_card) {
     options.headless = true;
     // A show that cannot end (a part waiting for ticks that never come) fails
@@ -88,54 +87,29 @@ class SessionTest : public ::testing::Test {
   std::unique_ptr<ScriptedConsole> console_;
 };
 
-class WholeShow : public SessionTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
-  WatchingFrontend frontend;
-  const Result result = run(GetParam(), {}, &frontend);
+TEST_F(SessionTest, EscPressedInTheCreditsEndsThemAndTheShow) {
+  constexpr double kPressAt = 150;
+  Options options;
+  options.presses = {{static_cast<pc::Picos>(kPressAt) * pc::kPicosPerSecond, kEscKey}};
+  const Result result = run("14", options);
   ASSERT_EQ(result.exit_code, 0) << result.errors;
-
-  const std::vector<std::string> expected = {
-      "dialog_done", "staged",     "player_start",    "part_start",  "part_end", "part_start",
-      "part_end",    "part_start", "part_end",        "part_start",  "part_end", "pause_done",
-      "part_start",  "part_end",   "scratch_deleted", "player_stop", "exit"};
-  EXPECT_EQ(event_names(result), expected);
-
-  double previous_t = 0;
-  std::vector<std::string> parts;
-  double part_start_t = 0;
-  for (const JsonObject& line : result.log) {
-    ASSERT_TRUE(line.count("t") && !line.at("t").is_string);
-    const double t = std::stod(line.at("t").text);
-    EXPECT_GE(t, previous_t);
-    previous_t = t;
-    const std::string& event = line.at("event").text;
-    if (event == "part_start") {
-      part_start_t = t;
-      ASSERT_TRUE(line.count("part") && line.at("part").is_string);
-      parts.push_back(line.at("part").text);
-    }
-    if (event == "part_end") {
-      ASSERT_TRUE(line.count("part"));
-      EXPECT_EQ(line.at("part").text, parts.back());
-      ASSERT_TRUE(line.count("frames") && !line.at("frames").is_string);
-      ASSERT_TRUE(line.count("ticks") && !line.at("ticks").is_string);
-      // A part counts only the frames shown and the ticks seen while it ran.
-      const double seconds = t - part_start_t;
-      const double most_frames = seconds == 0 ? 0 : std::ceil(seconds * 70.09) + 1;
-      const double most_ticks = seconds == 0 ? 0 : std::ceil(seconds * 50.0) + 1;
-      EXPECT_LE(std::stod(line.at("frames").text), most_frames) << line.at("part").text;
-      EXPECT_LE(std::stod(line.at("ticks").text), most_ticks) << line.at("part").text;
-    }
-  }
-  EXPECT_EQ(parts, (std::vector<std::string>{"city", "maze", "title", "tunnel", "credits"}));
-  EXPECT_EQ(last_event(result).at("code").text, "0");
-  EXPECT_EQ(last_event(result).size(), 3u);
-  EXPECT_FALSE(frontend.frame_times.empty());
+  const std::vector<std::string> names = event_names(result);
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+            (std::vector<std::string>{"pause_done", "part_start", "part_end", "scratch_deleted",
+                                      "player_stop", "exit"}));
+  const JsonObject& start = result.log[names.size() - 5];
+  const JsonObject& end = result.log[names.size() - 4];
+  EXPECT_EQ(start.at("part").text, "credits");
+  EXPECT_EQ(end.at("part").text, "credits");
+  // The credits were running when Esc went down, and ended with the frame
+  // that saw it: after the next tick.
+  EXPECT_LT(std::stod(start.at("t").text), kPressAt);
+  EXPECT_GE(std::stod(end.at("t").text), kPressAt);
+  EXPECT_LE(std::stod(end.at("t").text), kPressAt + 1.5 / 49.9992);
+  EXPECT_LT(std::stoi(end.at("ticks").text), 87 * 24);
   EXPECT_FALSE(scratch_exists());
 }
-
-INSTANTIATE_TEST_SUITE_P(Cards, WholeShow, ::testing::Values("14", "212"));
 
 struct DialogCase {
   const char* typed;
@@ -280,21 +254,84 @@ TEST_F(SessionTest, ClosedWindowEndsTheShowWithExitCodeZero) {
   EXPECT_FALSE(scratch_exists());
 }
 
-TEST_F(SessionTest, CaptureFileThatCannotBeMadeEndsBeforeTheDialog) {
+struct UnwritableCapture {
+  const char* name;
+  std::filesystem::path Options::*file;  // nullptr: a shot
+  const char* path;                      // under the test's directory unless absolute
+};
+
+class CaptureThatCannotBeWritten : public SessionTest,
+                                   public ::testing::WithParamInterface<UnwritableCapture> {};
+
+TEST_P(CaptureThatCannotBeWritten, EndsTheRunBeforeTheDialog) {
+  std::filesystem::create_directory(directory_ / "taken.out");
+  const std::filesystem::path path = std::filesystem::path(GetParam().path).is_absolute()
+                                         ? std::filesystem::path(GetParam().path)
+                                         : directory_ / GetParam().path;
   Options options;
-  options.wav_file = directory_ / "missing" / "show.wav";
-  const Result result = run("14", options);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.errors.find("cannot write"), std::string::npos) << result.errors;
+  if (GetParam().file != nullptr) {
+    options.*GetParam().file = path;
+  } else {
+    options.shots = {{pc::kPicosPerSecond, directory_ / "fine.png"}, {0, path}};
+  }
+  console_ = std::make_unique<ScriptedConsole>("14");
+  WatchingFrontend frontend;
+  std::ostringstream errors;
+  options.headless = true;
+  SessionSetup setup;
+  setup.machine.dos_directory = directory_.path();
+  IntroSession session(options, *console_, frontend, errors, setup);
+  EXPECT_EQ(session.run(), 1);
+  EXPECT_NE(errors.str().find("intro: cannot write " + path.string()), std::string::npos)
+      << errors.str();
   EXPECT_EQ(console_->output, "");
+  EXPECT_FALSE(frontend.started);
   EXPECT_FALSE(scratch_exists());
+  // The check leaves nothing of its own.
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "fine.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, CaptureThatCannotBeWritten,
+    ::testing::Values(UnwritableCapture{"WavInAMissingDirectory", &Options::wav_file, "no/a.wav"},
+                      UnwritableCapture{"WavOnAFullDevice", &Options::wav_file, "/dev/full"},
+                      UnwritableCapture{"LogOverADirectory", &Options::log_file, "taken.out"},
+                      UnwritableCapture{"ShotOverADirectory", nullptr, "taken.out"},
+                      UnwritableCapture{"ShotInAMissingDirectory", nullptr, "no/a.png"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
+  Options options;
+  options.wav_file = directory_ / "show.wav";
+  options.time_limit = 3 * pc::kPicosPerSecond;
+  Result result;
+  {
+    // Room for about half a second of the GUS's 16-bit stereo.
+    const pc::testing::FileSizeLimit disk(100'000);
+    result = run("14", options);
+  }
+  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  EXPECT_NE(result.errors.find("cannot write " + (directory_ / "show.wav").string()),
+            std::string::npos)
+      << result.errors;
+  // Reported when it happened, long before the end.
+  EXPECT_LT(result.errors.find("cannot write"), result.errors.find("time limit"));
+  const std::vector<uint8_t> wav = testing::read_bytes(directory_ / "show.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_LE(wav.size(), 100'000u);
+  const auto u32 = [&wav](size_t at) {
+    return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
+           uint32_t{wav[at + 3]} << 24;
+  };
+  EXPECT_EQ(u32(40) + 44, wav.size());
+  EXPECT_EQ(u32(4) + 8, wav.size());
+  EXPECT_EQ(u32(40) % 4, 0u);  // whole stereo frames
 }
 
 TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
   Options options;
-  options.wav_file = "/dev/full";
+  options.shots = {{pc::kPicosPerSecond / 2, "/dev/full"}};
   WatchingFrontend frontend;
-  frontend.close_window_at_start = true;
   const Result result = run("14", options, &frontend);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write /dev/full"), std::string::npos) << result.errors;
@@ -310,6 +347,76 @@ TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
   EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
   EXPECT_NE(result.errors.find("no shot"), std::string::npos) << result.errors;
   EXPECT_FALSE(std::filesystem::exists(directory_ / "late.png"));
+}
+
+// Notes every picture it is shown (its time and a digest of its pixels and
+// palette) and the sound it is given, before and after the show started.
+class RecordingFrontend : public Frontend {
+ public:
+  struct Shown {
+    pc::Picos time;
+    uint64_t digest;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  bool wants_frames() const override { return true; }
+  void show_started(pc::Picos now) override { started_at = now; }
+  void frame_shown(const Frame& frame) override {
+    uint64_t digest = 0xCBF29CE484222325ull;
+    for (const uint8_t pixel : frame.pixels) digest = (digest ^ pixel) * 0x100000001B3ull;
+    for (const Rgb& colour : frame.palette) {
+      digest = (digest ^ (colour.red | colour.green << 8 | colour.blue << 16)) * 0x100000001B3ull;
+    }
+    shown.push_back({frame.time, digest});
+  }
+  void audio_samples(std::span<const uint8_t> bytes) override {
+    (started_at ? audio_after_start : audio_before_start) += bytes.size();
+  }
+  std::optional<pc::Picos> started_at;
+  std::vector<Shown> shown;
+  size_t audio_before_start = 0;
+  size_t audio_after_start = 0;
+};
+
+TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
+  Options options;
+  options.time_limit = 45 * pc::kPicosPerSecond;
+  RecordingFrontend full;
+  const Result full_run = run("14", options, &full);
+  ASSERT_TRUE(full_run.exit_code == 0 || full_run.exit_code == kTimeLimitExitCode)
+      << full_run.errors;
+  options.start_at = "maze";
+  RecordingFrontend skipped;
+  const Result skipping_run = run("14", options, &skipped);
+  ASSERT_EQ(skipping_run.exit_code, full_run.exit_code) << skipping_run.errors;
+  EXPECT_EQ(event_names(skipping_run), event_names(full_run));
+
+  double maze_start = -1;
+  for (const JsonObject& line : full_run.log) {
+    if (line.at("event").text == "part_start" && line.at("part").text == "maze") {
+      maze_start = std::stod(line.at("t").text);
+    }
+  }
+  ASSERT_GT(maze_start, 30);
+  ASSERT_TRUE(skipped.started_at);
+  EXPECT_NEAR(pc::picos_to_seconds(*skipped.started_at), maze_start, 1e-6);
+  EXPECT_EQ(skipped.audio_before_start, 0u);
+  EXPECT_GT(skipped.audio_after_start, 0u);
+  EXPECT_LT(skipped.audio_after_start, full.audio_after_start);
+  // The first picture is the one in view when the part starts; the rest are
+  // the full run's from there on.
+  ASSERT_FALSE(skipped.shown.empty());
+  const pc::Picos first = skipped.shown.front().time;
+  EXPECT_GE(first, *skipped.started_at);
+  std::vector<RecordingFrontend::Shown> full_from_there;
+  std::optional<RecordingFrontend::Shown> in_view;
+  for (const RecordingFrontend::Shown& frame : full.shown) {
+    if (frame.time <= first) in_view = frame;
+    if (frame.time > first) full_from_there.push_back(frame);
+  }
+  ASSERT_TRUE(in_view);
+  EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
+  EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
+            full_from_there);
 }
 
 }  // namespace
