@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -123,6 +124,13 @@ class Vga final : public IoDevice, public TimedDevice {
     mark_dirty(offset, last);
     const uint32_t planes = plane_bytes_;
     const uint32_t keep_bits = latch_keep_bits_;
+    if (keep_bits == 0 && (map_mask_ == 1 || map_mask_ == 2 || map_mask_ == 4 || map_mask_ == 8)) {
+      // One plane and every bit from the CPU: each store is that plane's byte.
+      uint8_t* byte_at =
+          memory_.data() + offset * 4u + static_cast<unsigned>(std::countr_zero(map_mask_));
+      for (uint32_t i = 0; i < count; ++i, byte_at += 4u * stride) *byte_at = values[i];
+      return;
+    }
     const uint32_t latch_data = latch_word_ & keep_bits & planes;
     uint8_t* cell_at = memory_.data() + offset * 4u;
     for (uint32_t i = 0; i < count; ++i, cell_at += 4u * stride) {

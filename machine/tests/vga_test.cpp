@@ -243,6 +243,8 @@ TEST_F(VgaTest, ColumnStoreEqualsTheSameByteStoresOneByOne) {
   };
   const Case cases[] = {
       {0x04, 0xFF, 2040, 80, 150, false},   // a column on one plane
+      {0x08, 0x0F, 4000, 80, 50, false},    // one plane, bits from the latches
+      {0x00, 0xFF, 4000, 80, 50, false},    // no plane
       {0x0B, 0xFF, 16000, 80, 3, false},    // some planes
       {0x01, 0xFF, 0xFF00, 80, 10, false},  // wraps at 64 KB
       {0x0F, 0x3C, 500, 81, 9, false},      // bits from the latches

@@ -265,10 +265,29 @@ MazeRenderer::MazeRenderer(UnchainedPages& pages, const MazeLayout& layout,
       vertices_(kMazeVertexCount),
       wall_order_(kMazeWallCount) {
   for (int k = 0; k < kScalingTables; ++k) {
-    int32_t sum = 0;
-    for (int j = 0; j < kScalingTables; ++j) {
-      step_prefix_[static_cast<std::size_t>(kScalingTables * k + j)] = sum;
-      if (j < k) sum += tables_.step(k, j);
+    uint16_t* offsets = &shrink_offsets_[static_cast<std::size_t>(kScalingTables * k)];
+    int sum = 0;
+    for (int j = 0; j < k; ++j) {
+      offsets[j] = static_cast<uint16_t>(sum);
+      sum += tables_.step(k, j);
+    }
+  }
+  // Magnify: every source row once, and after each run of count[i] source
+  // rows of table m one repeat of the last texel. Table m holds m runs;
+  // below m = 76 they cover fewer than 150 source rows, and the rows after
+  // the last run are copied one to one (no word past the table is read).
+  for (int m = 0; m < kScalingTables; ++m) {
+    uint8_t* rows = &magnify_rows_[static_cast<std::size_t>(kMagnifyRows * m)];
+    int pixel = 0;
+    int run = 0;
+    int run_left = m > 0 ? tables_.count(m, 0) : 0;
+    for (int source = 0; source < kMazePictureSide; ++source) {
+      rows[pixel++] = static_cast<uint8_t>(source);
+      if (run < m && --run_left == 0) {
+        rows[pixel++] = static_cast<uint8_t>(source);
+        ++run;
+        if (run < m) run_left = tables_.count(m, run);
+      }
     }
   }
   trace_.columns.reserve(kScaleLimit + 1);
@@ -352,37 +371,17 @@ void MazeRenderer::draw_column(const WallColumn& column, const Texels& texels, i
   // The visible pixels are gathered and stored as one column.
   std::array<uint8_t, (kWriteWindowLast - kWriteWindowFirst) / kRowBytes + 1> pixels;
   int count = 0;
-  const auto put = [&](uint8_t texel) { pixels[count++] = static_cast<uint8_t>(texel + shade); };
+  const uint8_t* column_texels = texels.data() + column.texture;
   if (!column.magnify) {
-    const int h = column.height;
-    int32_t texel = column.texture;
-    texel += step_prefix_[static_cast<std::size_t>(kScalingTables * h + first)];
-    for (int j = first; j <= last; ++j) {
-      put(texels[static_cast<std::size_t>(texel)]);
-      texel += tables_.step(h, j);
-    }
+    const uint16_t* offsets =
+        &shrink_offsets_[static_cast<std::size_t>(kScalingTables * column.height)];
+    for (int j = first; j <= last; ++j)
+      pixels[count++] = static_cast<uint8_t>(column_texels[offsets[j]] + shade);
   } else {
-    // Magnify: every source row once, and after each run of count[i] source
-    // rows of table m one repeat of the last texel. Table m holds m runs;
-    // below m = 76 they cover fewer than 150 source rows, and the rows after
-    // the last run are copied one to one (no word past the table is read).
-    const int m = column.height - kScaleLimit;
-    int run = 0;
-    int run_left = m > 0 ? tables_.count(m, 0) : 0;
-    int32_t pixel = 0;
-    const auto walk = [&](uint8_t texel) {
-      if (pixel >= first && pixel <= last) put(texel);
-      ++pixel;
-    };
-    for (int source = 0; source < kMazePictureSide && pixel <= last; ++source) {
-      const uint8_t texel = texels[static_cast<std::size_t>(column.texture + 150 * source)];
-      walk(texel);
-      if (run < m && --run_left == 0) {
-        walk(texel);
-        ++run;
-        if (run < m) run_left = tables_.count(m, run);
-      }
-    }
+    const uint8_t* rows =
+        &magnify_rows_[static_cast<std::size_t>(kMagnifyRows * (column.height - kScaleLimit))];
+    for (int n = first; n <= last; ++n)
+      pixels[count++] = static_cast<uint8_t>(column_texels[kMazePictureSide * rows[n]] + shade);
   }
   vga_.write_column8(static_cast<uint16_t>(pages_.back_page_offset() + offset + kRowBytes * first),
                      kRowBytes, pixels.data(), static_cast<uint32_t>(count));

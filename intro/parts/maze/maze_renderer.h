@@ -177,10 +177,13 @@ class MazeRenderer {
   std::vector<ViewVertex> vertices_;
   std::vector<WallEntry> wall_order_;
   WallTrace trace_;
-  // Per shrink table, the sums of its first j steps: where a column that
-  // starts above the window has got to in its picture column at the first
-  // row it writes.
-  std::vector<int32_t> step_prefix_ = std::vector<int32_t>(kScalingTables * kScalingTables);
+  // Each output pixel's texel offset from the top of its picture column,
+  // walked once from the tables: for a shrink to k pixels the sums of the
+  // first j steps of table k, for a magnify by m the source row of each of
+  // its 150 + m pixels.
+  static constexpr int kMagnifyRows = 2 * kScaleLimit;
+  std::vector<uint16_t> shrink_offsets_ = std::vector<uint16_t>(kScalingTables * kScalingTables);
+  std::vector<uint8_t> magnify_rows_ = std::vector<uint8_t>(kScalingTables * kMagnifyRows);
 };
 
 }  // namespace intro::maze

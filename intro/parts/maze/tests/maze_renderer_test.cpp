@@ -319,8 +319,8 @@ TEST(TraceWall, BottomRowsWhenTheBottomEdgeIsSteeperThanTheTrace) {
   EXPECT_TRUE(trace.columns.empty());
 }
 
-// The column drawing on a machine, against the rule walked pixel by pixel.
-struct ColumnTest : ::testing::Test {
+// A renderer on a machine with a layout of its own.
+struct ColumnTestBase : ::testing::Test {
   pc::testing::ScriptedHost host;
   pc::Machine machine{host};
   UnchainedPages pages{machine};
@@ -328,7 +328,7 @@ struct ColumnTest : ::testing::Test {
   Texels picture{};
   std::unique_ptr<MazeRenderer> renderer;
 
-  ColumnTest() {
+  ColumnTestBase() {
     machine.bios().set_video_mode(0x13);
     pages.switch_from_mode13();
     for (std::size_t i = 0; i < picture.size() - 1; ++i)
@@ -339,6 +339,10 @@ struct ColumnTest : ::testing::Test {
     return machine.vga().plane_byte(plane,
                                     static_cast<uint16_t>(pages.back_page_offset() + offset));
   }
+};
+
+// The column drawing, against the rule walked pixel by pixel.
+struct ColumnTest : ColumnTestBase {
   // What the rule writes from the top row down, source row by output row.
   static std::vector<int> expected_rows(int height) {
     std::vector<int> rows;
@@ -420,6 +424,63 @@ TEST_F(ColumnTest, TextureColumn150ReadsTheNextRowAndAZeroAfterThePicture) {
   renderer->draw_column(column, picture, 16);
   for (int r = 0; r < 149; ++r) EXPECT_EQ(back(0, 80 * (25 + r) + 30), picture[150 * (r + 1)] + 16);
   EXPECT_EQ(back(0, 80 * (25 + 149) + 30), 16);
+}
+
+// A frame of a layout with two real walls, the rest collapsed onto the
+// camera (key 0, so never drawn).
+struct WallListTest : ColumnTestBase {
+  WallListTest() {
+    // Wall 0 across the view 1250 units ahead: each corner's depth is
+    // 1250 * 2047 >> 8 = 9995, and their sum wraps to a negative key.
+    // Wall 1 across the view 200 units ahead.
+    place_wall(0, 0, 1250, 20);
+    place_wall(1, 4, 200, 20);
+    for (int wall = 2; wall < kMazeWallCount; ++wall)
+      layout.walls[wall].corners = {kMazeVertexCount - 1, kMazeVertexCount - 1,
+                                    kMazeVertexCount - 1, kMazeVertexCount - 1};
+  }
+  void place_wall(int wall, uint16_t first_vertex, int16_t x, int16_t half_width) {
+    const int16_t ys[] = {static_cast<int16_t>(-half_width), half_width, half_width,
+                          static_cast<int16_t>(-half_width)};
+    const int16_t hs[] = {-50, -50, 50, 50};
+    for (uint16_t i = 0; i < 4; ++i) {
+      layout.x[first_vertex + i] = x;
+      layout.y[first_vertex + i] = ys[i];
+      layout.h[first_vertex + i] = hs[i];
+      layout.walls[wall].corners[i] = static_cast<uint16_t>(first_vertex + i);
+    }
+  }
+};
+
+TEST_F(WallListTest, KeysWrapAndWallsWithKeysOfZeroOrLessAreSkipped) {
+  renderer->render({}, kOpenWindow);
+  const auto& order = renderer->wall_order();
+  const auto find = [&](int wall) {
+    return *std::find_if(order.begin(), order.end(),
+                         [wall](const WallEntry& e) { return e.wall == wall; });
+  };
+  EXPECT_EQ(find(0).key, static_cast<int16_t>(4 * 9995));
+  EXPECT_LT(find(0).key, 0);
+  EXPECT_EQ(find(1).key, 4 * (200 * 2047 >> 8));
+  EXPECT_EQ(find(2).key, 0);
+  EXPECT_EQ(find(0).behind, 0);
+  // Only wall 1 is drawn: 128 * 40 / 207.5 columns about the centre.
+  int drawn_columns = 0;
+  for (int x = 0; x < 320; ++x) {
+    if (back(x & 3, 80 * 99 + x / 4) != 0) ++drawn_columns;
+  }
+  EXPECT_NEAR(drawn_columns, 64 * 40 * 8 / (200 * 2047 / 256 / 2 + 30), 2);
+}
+
+TEST_F(WallListTest, AWallWithACornerBehindIsNotDrawn) {
+  // Wall 1's first corner moves behind the camera.
+  layout.x[4] = -20;
+  renderer->render({}, kOpenWindow);
+  const auto& order = renderer->wall_order();
+  const auto entry =
+      *std::find_if(order.begin(), order.end(), [](const WallEntry& e) { return e.wall == 1; });
+  EXPECT_EQ(entry.behind, 1);
+  for (int x = 0; x < 320; ++x) EXPECT_EQ(back(x & 3, 80 * 99 + x / 4), 0) << x;
 }
 
 }  // namespace
