@@ -1,11 +1,15 @@
 # `make run` installs what is missing, builds and starts the intro.
 # `make test` installs, builds and runs every test: the suite in the normal
 # build, then the suite again under AddressSanitizer and UBSan.
+# `make fuzz` builds the fuzz targets with clang and runs each for
+# FUZZ_SECONDS (FUZZ_JOBS at once); see fuzz/run_fuzzers.sh.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 
-.PHONY: all deps build run test test-build test-sanitize bench clean
+.PHONY: all deps build run test test-build test-sanitize bench fuzz clean
 
 all: build
 
@@ -32,5 +36,9 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; $$b; done
 
+fuzz:
+	@scripts/install-deps.sh clang libclang-rt-14-dev
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) fuzz/run_fuzzers.sh
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
   xvfb xauth tmux
 )
+# More packages that a target asks for (make fuzz: clang and libFuzzer).
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
