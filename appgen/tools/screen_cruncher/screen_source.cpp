@@ -25,6 +25,14 @@ constexpr int kNearCells = 2;
 // Includes deeper than this are taken to be a loop.
 constexpr int kDeepestInclude = 8;
 
+// The name becomes the image's identifier in the generated source.
+bool IsImageName(std::string_view name) {
+  const auto lower = [](char ch) { return ch >= 'a' && ch <= 'z'; };
+  return !name.empty() && lower(name[0]) && std::all_of(name.begin(), name.end(), [&](char ch) {
+    return lower(ch) || (ch >= '0' && ch <= '9') || ch == '_';
+  });
+}
+
 class Parser {
  public:
   Parser(std::string_view text, std::string_view origin, const IncludeLoader& load_include,
@@ -39,12 +47,7 @@ class Parser {
       if (keyword == "image") {
         words >> source_.name;
         if (source_.name.empty()) Fail("image needs a name");
-        // The name becomes the image's identifier in the generated source.
-        if (!std::all_of(source_.name.begin(), source_.name.end(),
-                         [](char ch) {
-                           return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-                         }) ||
-            !(source_.name[0] >= 'a' && source_.name[0] <= 'z')) {
+        if (!IsImageName(source_.name)) {
           Fail("an image name is a lower-case letter, then lower-case letters, digits and '_'");
         }
       } else if (keyword == "rows") {
