@@ -5,6 +5,8 @@
 # never at the same time, even under `make -j`.
 # `make golden` rewrites the show's golden frame and sound baselines.
 # `make install PREFIX=...` installs the programs and their manual pages.
+# `make fuzz` builds the fuzz targets with clang and runs each for
+# FUZZ_SECONDS (FUZZ_JOBS at once); see fuzz/run_fuzzers.sh.
 BUILD := build
 CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
@@ -15,8 +17,11 @@ PREFIX ?= /usr/local
 FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
                    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+
 .PHONY: all deps run-deps configure programs build run install test format-check test-build \
-        test-clang test-sanitize golden bench clean
+        test-clang test-sanitize golden bench fuzz clean
 .NOTPARALLEL:
 
 all: build
@@ -74,5 +79,9 @@ golden: build
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; $$b; done
 
+fuzz:
+	@scripts/install-deps.sh fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) fuzz/run_fuzzers.sh
+
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD) build-fuzz

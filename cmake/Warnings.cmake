@@ -10,3 +10,12 @@ if(QVN_SANITIZE)
                                               -fno-omit-frame-pointer)
   target_link_options(qvn_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QVN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QVN_FUZZ needs clang (CXX=clang++)")
+  endif()
+  # Coverage for libFuzzer in every library; the fuzzers link libFuzzer itself.
+  target_compile_options(qvn_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                              -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(qvn_options INTERFACE -fsanitize=address,undefined)
+endif()

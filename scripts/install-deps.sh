@@ -2,6 +2,7 @@
 # Installs the Debian packages that are missing for a set:
 #   run   what building and running intro and appgen needs
 #   test  that, and what the tests and benchmarks need (the default)
+#   fuzz  that, and libFuzzer for `make fuzz`
 set -euo pipefail
 
 set_name=${1:-test}
@@ -16,11 +17,15 @@ test_packages=(
   xvfb xauth tmux
   libxmp-dev
 )
+fuzz_packages=(
+  libclang-rt-14-dev
+)
 case $set_name in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|fuzz]" >&2
     exit 2
     ;;
 esac

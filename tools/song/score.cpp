@@ -1,5 +1,6 @@
 #include "tools/song/score.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,19 +30,18 @@ class ScoreReader {
       std::string first;
       if (!(words >> first)) continue;
       if (first == "order") {
-        int pattern = 0;
-        while (words >> pattern) {
-          if (pattern < 0 || pattern >= kMaxPatterns)
-            fail("pattern number out of range in the order");
+        std::string number;
+        while (words >> number) {
+          const int pattern = read_number(number, 10);
+          if (pattern >= kMaxPatterns) fail("pattern number out of range in the order");
           score.order.push_back(static_cast<uint8_t>(pattern));
         }
-        if (!words.eof()) fail("the order lists pattern numbers only");
       } else if (first == "pattern") {
         finish_pattern();
-        std::string extra;
-        if (!(words >> current) || current < 0 || current >= kMaxPatterns || (words >> extra)) {
-          fail("bad pattern number");
-        }
+        std::string number, extra;
+        if (!(words >> number) || (words >> extra)) fail("bad pattern number");
+        current = read_number(number, 10);
+        if (current >= kMaxPatterns) fail("bad pattern number");
         if (patterns.contains(current)) fail("pattern " + std::to_string(current) + " given twice");
         patterns[current] = Pattern{};
         rows_read = 0;
@@ -142,14 +142,17 @@ class ScoreReader {
     fail("bad note '" + text + "'");
   }
 
+  // Digits only, no sign. A value too large for any field saturates at
+  // kTooLarge, so that the caller's range check refuses it with its line.
   int read_number(const std::string& digits, int base) {
     static const std::string kDigits = "0123456789ABCDEF";
+    constexpr int kTooLarge = 1 << 20;
     int value = 0;
     for (char c : digits) {
       const size_t digit = kDigits.find(c);
       if (digit == std::string::npos || static_cast<int>(digit) >= base)
         fail("bad number '" + digits + "'");
-      value = value * base + static_cast<int>(digit);
+      value = std::min(value * base + static_cast<int>(digit), kTooLarge);
     }
     if (digits.empty()) fail("missing number");
     return value;

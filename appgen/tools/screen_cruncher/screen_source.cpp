@@ -1,5 +1,6 @@
 #include "appgen/tools/screen_cruncher/screen_source.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -24,6 +25,14 @@ constexpr int kNearCells = 2;
 // Includes deeper than this are taken to be a loop.
 constexpr int kDeepestInclude = 8;
 
+// The name becomes the image's identifier in the generated source.
+bool IsImageName(std::string_view name) {
+  const auto lower = [](char ch) { return ch >= 'a' && ch <= 'z'; };
+  return !name.empty() && lower(name[0]) && std::all_of(name.begin(), name.end(), [&](char ch) {
+    return lower(ch) || (ch >= '0' && ch <= '9') || ch == '_';
+  });
+}
+
 class Parser {
  public:
   Parser(std::string_view text, std::string_view origin, const IncludeLoader& load_include,
@@ -38,6 +47,9 @@ class Parser {
       if (keyword == "image") {
         words >> source_.name;
         if (source_.name.empty()) Fail("image needs a name");
+        if (!IsImageName(source_.name)) {
+          Fail("an image name is a lower-case letter, then lower-case letters, digits and '_'");
+        }
       } else if (keyword == "rows") {
         source_.first_row = Row(words);
         source_.last_row = Row(words);
@@ -45,11 +57,8 @@ class Parser {
       } else if (keyword == "width") {
         source_.width = Column(words);
       } else if (keyword == "prefix") {
-        int byte = 0;
-        while (words >> byte) {
-          if (byte < 0 || byte > 255) Fail("prefix bytes are 0 to 255");
-          source_.prefix.push_back(static_cast<uint8_t>(byte));
-        }
+        std::string byte;
+        while (words >> byte) source_.prefix.push_back(static_cast<uint8_t>(Number(byte, 0, 255)));
       } else if (keyword == "newlines") {
         source_.new_lines = Number(words, 0, 65535);
       } else if (keyword == "colour-every-character") {
@@ -109,12 +118,17 @@ class Parser {
 
   int Number(std::istringstream& words, int low, int high) {
     std::string word;
-    int value = 0;
     if (!(words >> word)) Fail("a number is missing");
+    return Number(word, low, high);
+  }
+  int Number(const std::string& word, int low, int high) {
+    int value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size())
+    if (end != word.data() + word.size() ||
+        (error != std::errc{} && error != std::errc::result_out_of_range)) {
       Fail("'" + word + "' is not a number");
-    if (value < low || value > high)
+    }
+    if (error == std::errc::result_out_of_range || value < low || value > high)
       Fail(word + " lies outside " + std::to_string(low) + " to " + std::to_string(high));
     return value;
   }

@@ -5,7 +5,8 @@
 // Format, one statement a line; '#' starts a comment line; colours are the
 // text-mode colour numbers, "F" or "F/B" (foreground, background):
 //
-//   image NAME                 the image's name (title, menu, artist_form, ...)
+//   image NAME                 the image's name (title, menu, artist_form, ...):
+//                              a-z, then a-z, 0-9 and '_'
 //   rows FIRST LAST            the rows the image covers
 //   width COLUMNS              every covered row is written at least this far
 //   prefix BYTE...             bytes that open the image as they stand

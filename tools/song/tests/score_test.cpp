@@ -53,6 +53,7 @@ TEST(Score, ReadsNotesSamplesAndEffects) {
 struct BadScore {
   const char* what;
   std::string text;
+  int line;  // the line the error names
 };
 
 void PrintTo(const BadScore& c, std::ostream* out) { *out << c.what; }
@@ -64,43 +65,75 @@ TEST_P(ScoreErrors, AreReportedWithTheLine) {
     parse_score(GetParam().text, "score.txt");
     FAIL() << "accepted " << GetParam().what;
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("score.txt:", 0), 0u) << error.what();
+    const std::string where = "score.txt:" + std::to_string(GetParam().line) + ": ";
+    EXPECT_EQ(std::string(error.what()).rfind(where, 0), 0u) << error.what();
   }
 }
+
+const std::string kEmptyCells = "--- .. ... | --- .. ... | --- .. ... | --- .. ...";
+// A score whose row 0 holds `cell` in channel 0.
+std::string score_with_first_cell(const std::string& cell) {
+  return score_with_first_row(cell + " | --- .. ... | --- .. ... | --- .. ...");
+}
+// The score_with_first_row scores: order on line 1, pattern on line 2, row 0
+// on line 3; an error found at the end names the last line, 66.
+constexpr int kFirstRowLine = 3;
+constexpr int kLastLine = 66;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScoreErrors,
     ::testing::Values(
-        BadScore{"a note above the third octave",
-                 score_with_first_row("C-4 01 ... | --- .. ... | --- .. ... | --- .. ...")},
-        BadScore{"an unknown note name",
-                 score_with_first_row("H-2 01 ... | --- .. ... | --- .. ... | --- .. ...")},
-        BadScore{"a note without a sample",
-                 score_with_first_row("C-2 .. ... | --- .. ... | --- .. ... | --- .. ...")},
-        BadScore{"sample 32",
-                 score_with_first_row("C-2 32 ... | --- .. ... | --- .. ... | --- .. ...")},
-        BadScore{"a bad effect digit",
-                 score_with_first_row("C-2 01 CG0 | --- .. ... | --- .. ... | --- .. ...")},
-        BadScore{"three cells", score_with_first_row("C-2 01 ... | --- .. ... | --- .. ...")},
+        BadScore{"a note above the third octave", score_with_first_cell("C-4 01 ..."),
+                 kFirstRowLine},
+        BadScore{"an unknown note name", score_with_first_cell("H-2 01 ..."), kFirstRowLine},
+        BadScore{"a note without a sample", score_with_first_cell("C-2 .. ..."), kFirstRowLine},
+        BadScore{"sample 32", score_with_first_cell("C-2 32 ..."), kFirstRowLine},
+        BadScore{"sample 0", score_with_first_cell("C-2 00 ..."), kFirstRowLine},
+        BadScore{"a sample number too large for an int",
+                 score_with_first_cell("C-2 99999999999 ..."), kFirstRowLine},
+        BadScore{"a bad effect digit", score_with_first_cell("C-2 01 CG0"), kFirstRowLine},
+        BadScore{"an effect command above F", score_with_first_cell("C-2 01 G00"), kFirstRowLine},
+        BadScore{"an effect of two digits", score_with_first_cell("C-2 01 C2"), kFirstRowLine},
+        BadScore{"an effect of four digits", score_with_first_cell("C-2 01 C200"), kFirstRowLine},
+        BadScore{"three cells", score_with_first_row("C-2 01 ... | --- .. ... | --- .. ..."),
+                 kFirstRowLine},
         BadScore{
             "five cells",
-            score_with_first_row("C-2 01 ... | --- .. ... | --- .. ... | --- .. ... | --- .. ...")},
-        BadScore{
-            "an order naming a missing pattern",
-            score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...", "order 0 1")},
-        BadScore{"no order",
-                 score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...", "")},
-        BadScore{"63 rows",
-                 "order 0\npattern 0\n00 | --- .. ... | --- .. ... | --- .. ... | --- .. ...\n"},
-        BadScore{"a row out of sequence",
-                 "order 0\npattern 0\n01 | --- .. ... | --- .. ... | --- .. ... | --- .. ...\n"},
+            score_with_first_row("C-2 01 ... | --- .. ... | --- .. ... | --- .. ... | --- .. ..."),
+            kFirstRowLine},
+        BadScore{"a row number too large for an int",
+                 "order 0\npattern 0\n99999999999 | " + kEmptyCells + "\n", kFirstRowLine},
+        BadScore{"a negative row number", "order 0\npattern 0\n-1 | " + kEmptyCells + "\n",
+                 kFirstRowLine},
+        BadScore{"an order naming a missing pattern",
+                 score_with_first_row(kEmptyCells, "order 0 1"), kLastLine},
+        BadScore{"an order entry of 63", score_with_first_row(kEmptyCells, "order 0 63"), 1},
+        BadScore{"an order entry too large for an int",
+                 score_with_first_row(kEmptyCells, "order 0 99999999999"), 1},
+        BadScore{"a negative order entry", score_with_first_row(kEmptyCells, "order 0 -1"), 1},
+        BadScore{"an order entry that is no number", score_with_first_row(kEmptyCells, "order 0 x"),
+                 1},
+        BadScore{"129 order entries",
+                 score_with_first_row(kEmptyCells,
+                                      [] {
+                                        std::string order = "order";
+                                        for (int entry = 0; entry < 129; ++entry) order += " 0";
+                                        return order;
+                                      }()),
+                 kLastLine},
+        BadScore{"no order", score_with_first_row(kEmptyCells, ""), kLastLine},
+        BadScore{"pattern 63", score_with_first_row(kEmptyCells, "order 0", "pattern 63"), 2},
+        BadScore{"a pattern number too large for an int",
+                 score_with_first_row(kEmptyCells, "order 0", "pattern 99999999999"), 2},
+        BadScore{"a negative pattern number",
+                 score_with_first_row(kEmptyCells, "order 0", "pattern -1"), 2},
+        BadScore{"63 rows", "order 0\npattern 0\n00 | " + kEmptyCells + "\n", 3},
+        BadScore{"a row out of sequence", "order 0\npattern 0\n01 | " + kEmptyCells + "\n", 3},
         BadScore{"a gap in the pattern numbers",
-                 score_with_first_row("--- .. ... | --- .. ... | --- .. ... | --- .. ...",
-                                      "order 1", "pattern 1")}));
+                 score_with_first_row(kEmptyCells, "order 1", "pattern 1"), kLastLine}));
 
 TEST(ModuleWriter, RefusesANoteNamingASampleTheSongLacks) {
-  Score score = parse_score(
-      score_with_first_row("C-2 07 ... | --- .. ... | --- .. ... | --- .. ..."), "test");
+  Score score = parse_score(score_with_first_cell("C-2 07 ..."), "test");
   std::vector<SampleData> samples = synthesise_instruments();
   EXPECT_NO_THROW(build_module(score, samples));
   samples.pop_back();
@@ -108,8 +141,7 @@ TEST(ModuleWriter, RefusesANoteNamingASampleTheSongLacks) {
 }
 
 TEST(ModuleWriter, StoresSamplesBackToFrontWithTheirLoops) {
-  Score score = parse_score(
-      score_with_first_row("C-2 01 ... | --- .. ... | --- .. ... | --- .. ..."), "test");
+  Score score = parse_score(score_with_first_cell("C-2 01 ..."), "test");
   SampleData looped{"looped", {0x80, 0x80, 0x80, 0x80, 1, 2, 3}, 64, 5};
   SampleData once{"once", {0x80, 0x80, 0x80, 0x80, 9}, 10, std::nullopt};
   const std::vector<uint8_t> module = build_module(score, {looped, once});

@@ -1,0 +1,14 @@
+#include "fuzz/fuzz_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+void check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,17 @@
+// What every fuzz target shares: the libFuzzer entry point, and the check
+// that ends the run when a target's property does not hold. A failed check
+// aborts, so that libFuzzer keeps the input as a crash and the replay of a
+// corpus fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzz {
+
+// Prints `what` and aborts when `holds` is false.
+void check(bool holds, const char* what);
+
+}  // namespace fuzz

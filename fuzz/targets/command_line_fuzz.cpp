@@ -1,0 +1,55 @@
+// The intro's command line: the input is the arguments after the program
+// name, separated by 0 bytes. Whatever they are, the parser gives options
+// within their ranges, or the exit code of --help (0) or of a usage error.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "frontend/options.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+constexpr pc::Picos kLongestTime = 1'000'000 * pc::kPicosPerSecond;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> arguments{"intro"};
+  std::string current;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      arguments.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(static_cast<char>(data[i]));
+    }
+  }
+  if (!current.empty()) arguments.push_back(current);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::variant<frontend::Options, int> parsed =
+      frontend::parse_command_line(static_cast<int>(argv.size()), argv.data(), out, err);
+  if (const int* exit_code = std::get_if<int>(&parsed)) {
+    fuzz::check(*exit_code == 0 || *exit_code == frontend::kUsageExitCode,
+                "the command line ended with an exit code of neither help nor usage");
+    fuzz::check(*exit_code == 0 || !err.str().empty(), "a usage error was not reported");
+    return 0;
+  }
+  const frontend::Options& options = std::get<frontend::Options>(parsed);
+  fuzz::check(options.window_scale >= 1 && options.window_scale <= 8,
+              "a window scale outside 1 to 8");
+  for (const frontend::Shot& shot : options.shots) {
+    fuzz::check(shot.time >= 0 && shot.time <= kLongestTime, "a shot's time out of range");
+    fuzz::check(!shot.file.empty(), "a shot without a file");
+  }
+  if (options.time_limit) {
+    fuzz::check(*options.time_limit >= 0 && *options.time_limit <= kLongestTime,
+                "a time limit out of range");
+  }
+  return 0;
+}
