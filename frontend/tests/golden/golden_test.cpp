@@ -248,6 +248,9 @@ struct ShowRun {
   int exit_code = -1;
   std::string errors;
   std::vector<JsonObject> log;
+  // The machine at the end.
+  uint8_t video_mode = 0;
+  uint8_t master_mask = 0;
 };
 
 ShowRun run_show(const Card& card, GoldenFrontend& frontend,
@@ -264,6 +267,8 @@ ShowRun run_show(const Card& card, GoldenFrontend& frontend,
   {
     IntroSession session(options, console, frontend, errors, setup);
     run.exit_code = session.run();
+    run.video_mode = session.machine().vga().mode();
+    run.master_mask = session.machine().pic().master_mask();
   }
   run.errors = errors.str();
   for (const std::string& line : testing::read_lines(directory / "run.jsonl")) {
@@ -322,7 +327,8 @@ std::vector<std::string> parts_before_the_last() {
 INSTANTIATE_TEST_SUITE_P(Parts, PartFrames, ::testing::ValuesIn(parts_before_the_last()),
                          [](const auto& param_info) { return param_info.param; });
 
-// The whole show, once per card: its event log, every frame and its sound.
+// The whole show, once per card: its event log, the machine left in text mode
+// with every interrupt line open, every frame and the sound.
 class WholeShow : public ::testing::TestWithParam<Card> {};
 
 void expect_log_of_a_whole_show(const ShowRun& run) {
@@ -381,6 +387,8 @@ TEST_P(WholeShow, LogsEveryEventAndShowsAndPlaysTheBaseline) {
   ASSERT_EQ(run.exit_code, 0) << run.errors;
   expect_log_of_a_whole_show(run);
   EXPECT_FALSE(fs::exists(directory / "distort.tbm"));
+  EXPECT_EQ(run.video_mode, 0x03);
+  EXPECT_EQ(run.master_mask, 0x00);
   ASSERT_FALSE(frontend.frames.empty());
   if (updating()) {
     ASSERT_TRUE(write_baseline(baseline_file(card), card, {frontend.sound(), frontend.frames}))
