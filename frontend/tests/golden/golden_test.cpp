@@ -14,11 +14,11 @@
 // it runs the whole-show tests with QVN_GOLDEN_UPDATE=1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -163,12 +163,13 @@ class GoldenFrontend final : public Frontend {
       write(frame, "actual");
       if (at < expected_->size()) {
         wanted_hash_ = (*expected_)[at].hash;
-        for (const Frame& earlier : recent_) look_for_expected(earlier);
+        for (size_t i = 0; i < recent_count_; ++i) look_for_expected(recent_[i]);
       }
     }
     look_for_expected(frame);
-    recent_.push_back(frame);
-    if (recent_.size() > kRecentFrames) recent_.pop_front();
+    recent_[recent_next_] = frame;
+    recent_next_ = (recent_next_ + 1) % kRecentFrames;
+    recent_count_ = std::min(recent_count_ + 1, kRecentFrames);
   }
 
   void audio_format(const pc::AudioFormat& format) override {
@@ -217,7 +218,10 @@ class GoldenFrontend final : public Frontend {
   const fs::path output_stem_;
   std::string part_ = kNoPart;
   bool stopping_ = false;
-  std::deque<Frame> recent_;
+  // The last frames shown, oldest first from recent_next_ once full.
+  std::vector<Frame> recent_ = std::vector<Frame>(kRecentFrames);
+  size_t recent_next_ = 0;
+  size_t recent_count_ = 0;
   std::optional<uint64_t> wanted_hash_;
   std::string formats_;
   uint64_t sound_hash_ = 0xCBF29CE484222325ull;
