@@ -1,4 +1,4 @@
-// The BIOS services the programs call: video mode set (INT 10h, 00h), the
+// The BIOS services this machine offers: video mode set (INT 10h, 00h), the
 // keyboard buffer with key wait and key test (INT 16h, 00h and 01h), and the
 // interrupt handlers it installs at power-on: the timer (IRQ 0, counting the
 // clock ticks at 0040:006Ch), the keyboard (IRQ 1, turning make codes into

@@ -1,4 +1,4 @@
-// The DOS services the programs call (INT 21h): print string, interrupt
+// The DOS services this machine offers (INT 21h): print string, interrupt
 // vectors, files on the host directory with DOS error codes, memory blocks in
 // paragraphs over the conventional-memory arena, console input, exit.
 #pragma once

@@ -102,7 +102,9 @@ class Machine {
 
   Memory& memory() { return memory_; }
   Vga& vga() { return vga_; }
+  const Vga& vga() const { return vga_; }
   Pic& pic() { return pic_; }
+  const Pic& pic() const { return pic_; }
   Pit& pit() { return pit_; }
   Dma& dma() { return dma_; }
   Keyboard& keyboard() { return keyboard_; }

@@ -4,7 +4,7 @@ namespace pc {
 
 uint8_t Pit::in8(uint16_t port) {
   (void)port;
-  // Counter read-back is not used by the programs this machine runs.
+  // Counter read-back is not modelled: every read gives FFh.
   return 0xFF;
 }
 

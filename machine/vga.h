@@ -1,4 +1,4 @@
-// The VGA as the programs of this machine use it: four 64 KB planes behind the
+// The VGA as far as this machine models it: four 64 KB planes behind the
 // A000h window, the sequencer's map mask and memory mode, the graphics
 // controller's bit mask and read map, the CRTC start address and addressing
 // mode, the DAC, and the input status register with its vertical retrace.

@@ -149,29 +149,34 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"2243",
                    {{"card", string("sb")}, {"sb_irq", number("7")}, {"sb_dma", number("3")}}}));
 
-TEST_F(SessionTest, PlugsInTheNamedCardUnlessThereIsNoSound) {
-  for (const bool no_sound : {false, true}) {
-    std::vector<intro::DialogAnswers> plugged;
-    Options options;
-    options.no_sound = no_sound;
-    WatchingFrontend frontend;
-    frontend.close_window_at_start = true;
-    const Result result =
-        run("221", options, &frontend, [&](pc::Machine&, const intro::DialogAnswers& answers) {
-          plugged.push_back(answers);
-          return PluggedCard{};
-        });
-    EXPECT_EQ(result.exit_code, 0);
-    if (no_sound) {
-      EXPECT_TRUE(plugged.empty());
-    } else {
-      ASSERT_EQ(plugged.size(), 1u);
-      EXPECT_EQ(plugged[0].card_choice, 1);
-      EXPECT_EQ(plugged[0].sb_irq, 7);
-      EXPECT_EQ(plugged[0].sb_dma, 0);
-    }
+class CardPlugging : public SessionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CardPlugging, PlugsInTheNamedCardUnlessThereIsNoSound) {
+  const bool no_sound = GetParam();
+  std::vector<intro::DialogAnswers> plugged;
+  Options options;
+  options.no_sound = no_sound;
+  WatchingFrontend frontend;
+  frontend.close_window_at_start = true;
+  const Result result =
+      run("221", options, &frontend, [&](pc::Machine&, const intro::DialogAnswers& answers) {
+        plugged.push_back(answers);
+        return PluggedCard{};
+      });
+  EXPECT_EQ(result.exit_code, 0);
+  if (no_sound) {
+    EXPECT_TRUE(plugged.empty());
+  } else {
+    ASSERT_EQ(plugged.size(), 1u);
+    EXPECT_EQ(plugged[0].card_choice, 1);
+    EXPECT_EQ(plugged[0].sb_irq, 7);
+    EXPECT_EQ(plugged[0].sb_dma, 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sound, CardPlugging, ::testing::Bool(), [](const auto& param_info) {
+  return std::string(param_info.param ? "NoSound" : "NamedCard");
+});
 
 class InputEndsEarly : public SessionTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -14,11 +14,11 @@
 // it runs the whole-show tests with QVN_GOLDEN_UPDATE=1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -164,12 +164,13 @@ class GoldenFrontend final : public Frontend {
       write(frame, "actual");
       if (at < expected_->size()) {
         wanted_hash_ = (*expected_)[at].hash;
-        for (const Frame& earlier : recent_) look_for_expected(earlier);
+        for (size_t i = 0; i < recent_count_; ++i) look_for_expected(recent_[i]);
       }
     }
     look_for_expected(frame);
-    recent_.push_back(frame);
-    if (recent_.size() > kRecentFrames) recent_.pop_front();
+    recent_[recent_next_] = frame;
+    recent_next_ = (recent_next_ + 1) % kRecentFrames;
+    recent_count_ = std::min(recent_count_ + 1, kRecentFrames);
   }
 
   void audio_format(const pc::AudioFormat& format) override {
@@ -218,7 +219,10 @@ class GoldenFrontend final : public Frontend {
   const fs::path output_stem_;
   std::string part_ = kNoPart;
   bool stopping_ = false;
-  std::deque<Frame> recent_;
+  // The last frames shown, oldest first from recent_next_ once full.
+  std::vector<Frame> recent_ = std::vector<Frame>(kRecentFrames);
+  size_t recent_next_ = 0;
+  size_t recent_count_ = 0;
   std::optional<uint64_t> wanted_hash_;
   std::string formats_;
   uint64_t sound_hash_ = 0xCBF29CE484222325ull;
@@ -249,6 +253,9 @@ struct ShowRun {
   int exit_code = -1;
   std::string errors;
   std::vector<JsonObject> log;
+  // The machine at the end.
+  uint8_t video_mode = 0;
+  uint8_t master_mask = 0;
 };
 
 ShowRun run_show(const Card& card, GoldenFrontend& frontend,
@@ -265,6 +272,8 @@ ShowRun run_show(const Card& card, GoldenFrontend& frontend,
   {
     IntroSession session(options, console, frontend, errors, setup);
     run.exit_code = session.run();
+    run.video_mode = session.machine().vga().mode();
+    run.master_mask = session.machine().pic().master_mask();
   }
   run.errors = errors.str();
   for (const std::string& line : testing::read_lines(directory / "run.jsonl")) {
@@ -341,7 +350,8 @@ constexpr PartLength kPartLengths[] = {{"city", 1639, 190},
 constexpr double kRetracesPerSecond = 70.086;
 constexpr int kPauseRetraces = 60;
 
-// The whole show, once per card: its event log, every frame and its sound.
+// The whole show, once per card: its event log, the machine left in text mode
+// with every interrupt line open, every frame and the sound.
 class WholeShow : public ::testing::TestWithParam<Card> {};
 
 void expect_log_of_a_whole_show(const ShowRun& run, const Card& card) {
@@ -436,6 +446,8 @@ TEST_P(WholeShow, LogsEveryEventAndShowsAndPlaysTheBaseline) {
   ASSERT_EQ(run.exit_code, 0) << run.errors;
   expect_log_of_a_whole_show(run, card);
   EXPECT_FALSE(fs::exists(directory / "distort.tbm"));
+  EXPECT_EQ(run.video_mode, 0x03);
+  EXPECT_EQ(run.master_mask, 0x00);
   ASSERT_FALSE(frontend.frames.empty());
   if (updating()) {
     ASSERT_TRUE(write_baseline(baseline_file(card), card, {frontend.sound(), frontend.frames}))

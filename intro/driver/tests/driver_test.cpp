@@ -1,5 +1,7 @@
-// The intro driver end to end on the emulated machine: the dialog, the
-// staging of the song, the order of the show, the end state, failure exits.
+// The intro driver on the emulated machine: the dialog, the staging of the
+// song, the interrupt lines, the pause before the last part, the end state,
+// failure exits. Each run stops at the event it checks; the whole show, with
+// its order of parts, is the golden whole-show runs' (frontend/tests/golden).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -141,46 +143,43 @@ INSTANTIATE_TEST_SUITE_P(Typed, DialogAnswers,
                                            // "4" (just kidding) and "0" are ignored
                                            DialogCase{"2140q3", 1, 0, 5, 3}));
 
-// The driver's one run of the whole show.
-TEST_F(DriverTest, ShowRunsThePartsInOrderAndEndsInTextModeWithEverythingOpen) {
-  bool file_checked = false;
-  trace_.on_event = [&](const std::string& event) {
-    if (event == "staged") {
-      std::ifstream staged(scratch(), std::ios::binary);
-      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(staged)), {});
-      const std::span<const uint8_t> image = song_module_image();
-      EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.begin(), image.end()));
-      file_checked = true;
-    }
-    if (event == "part_start city") {
-      EXPECT_EQ(machine_->pic().master_mask(), 0xFE);
-    }
-  };
-  EXPECT_EQ(run("14"), 0);
-  EXPECT_TRUE(file_checked);
-  EXPECT_EQ(trace_.events,
-            (std::vector<std::string>{"dialog_done", "staged", "player_start", "part_start city",
-                                      "part_end city", "part_start maze", "part_end maze",
-                                      "part_start title", "part_end title", "part_start tunnel",
-                                      "part_end tunnel", "pause_done", "part_start credits",
-                                      "part_end credits", "scratch_deleted", "player_stop"}));
-  EXPECT_FALSE(fs::exists(scratch()));
-  EXPECT_EQ(machine_->vga().mode(), 0x03);
-  EXPECT_EQ(machine_->pic().master_mask(), 0x00);
-}
+struct LinesCase {
+  const char* typed;
+  uint8_t master_mask;  // while the show runs
+  uint8_t slave_mask;   // at the first part's start and after the end
+};
 
-TEST_F(DriverTest, SoundBlasterPathOpensEveryLineButTheKeyboard) {
+class InterruptLines : public DriverTest, public ::testing::WithParamInterface<LinesCase> {};
+
+// Stopped as the first part starts; the end of a whole show is the same
+// shutdown (the golden whole-show runs check its state too).
+TEST_P(InterruptLines, OpenForThePlayerDuringTheShowAndAllAtTheEnd) {
+  const LinesCase& c = GetParam();
+  bool checked = false;
   trace_.on_event = [&](const std::string& event) {
-    if (event == "part_start city") {
-      EXPECT_EQ(machine_->pic().master_mask(), 0x02);
-      EXPECT_EQ(machine_->pic().slave_mask(), 0x00);
-    }
+    if (event != "part_start city") return;
+    EXPECT_EQ(machine_->pic().master_mask(), c.master_mask);
+    EXPECT_EQ(machine_->pic().slave_mask(), c.slave_mask);
+    checked = true;
   };
   trace_.stop_at = "part_start city";
-  EXPECT_EQ(run("212"), kStopped);
+  EXPECT_EQ(run(c.typed), kStopped);
+  EXPECT_TRUE(checked);
   EXPECT_EQ(machine_->pic().master_mask(), 0x00);
-  EXPECT_EQ(machine_->pic().slave_mask(), 0x00);
+  EXPECT_EQ(machine_->pic().slave_mask(), c.slave_mask);
+  EXPECT_EQ(machine_->vga().mode(), 0x03);
+  EXPECT_FALSE(fs::exists(scratch()));
 }
+
+// The Gravis UltraSound path opens only the timer and leaves the slave mask as
+// the BIOS set it (8Fh); the Sound Blaster path opens every line but the
+// keyboard, and all of the slave controller's.
+INSTANTIATE_TEST_SUITE_P(Cards, InterruptLines,
+                         ::testing::Values(LinesCase{"14", 0xFE, 0x8F},
+                                           LinesCase{"212", 0x02, 0x00}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.typed[0] == '1' ? "Gus" : "Sb");
+                         });
 
 TEST_F(DriverTest, PauseBeforeTheCreditsLastsSixtyRetraces) {
   pc::Picos tunnel_end = 0;
@@ -335,15 +334,16 @@ TEST_F(DriverTest, InputEndingBeforeTheDialogIsAnsweredEndsTheRun) {
 
 TEST_F(DriverTest, StopFromOutsideShutsDownAndRemovesTheScratchFile) {
   trace_.on_event = [&](const std::string& event) {
-    if (event == "part_start tunnel") machine_->request_stop(130);
+    if (event == "part_start city") machine_->request_stop(130);
   };
   EXPECT_EQ(run("14"), 130);
   EXPECT_FALSE(fs::exists(scratch()));
   EXPECT_EQ(machine_->vga().mode(), 0x03);
   EXPECT_EQ(machine_->pic().master_mask(), 0x00);
-  // Stopped in the tunnel or the pause: the credits never started.
-  EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "part_start credits"), 0);
-  EXPECT_EQ(trace_.events.back(), "player_stop");
+  // Stopped inside the city, at its first wait: the part never ended.
+  EXPECT_EQ(trace_.events,
+            (std::vector<std::string>{"dialog_done", "staged", "player_start", "part_start city",
+                                      "scratch_deleted", "player_stop"}));
 }
 
 TEST_F(DriverTest, ProgramShrinksItsMemoryBlock) {
