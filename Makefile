@@ -1,11 +1,14 @@
 # `make run` installs what is missing, builds and starts the intro.
 # `make test` installs, builds and runs every test: the suite in the normal
 # build, then the suite again under AddressSanitizer and UBSan.
+# `make web` builds the page (build-web/), `make serve-web` serves it.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
+WEB_BUILD := build-web
+WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-build test-sanitize bench clean
+.PHONY: all deps build run test test-build test-sanitize bench clean web serve-web
 
 all: build
 
@@ -29,8 +32,16 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+# Debian's emscripten runs offline with its node modules on NODE_PATH.
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
+
+serve-web: web
+	node frontend/web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

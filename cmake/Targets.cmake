@@ -34,6 +34,10 @@ endfunction()
 # qvn_test(NAME source... [LINKS lib...]): a GoogleTest executable registered
 # with CTest, its cases discovered one by one so that ctest spreads them.
 function(qvn_test name)
+  # The browser build has no test runner; its page is tested in a browser.
+  if(EMSCRIPTEN)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} qvn_options GTest::gtest_main)
