@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
   xvfb xauth tmux
+  emscripten chromium
 )
 
 missing=()
@@ -15,11 +16,20 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# A Node.js that is not Debian's brings its own npm.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The browser tests' driver (puppeteer-core drives the Chromium above and
+# downloads no browser of its own).
+web_tests="$(dirname "$0")/../frontend/web/tests"
+if [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
+  npm ci --prefix "$web_tests" --no-audit --no-fund
+fi

@@ -37,7 +37,7 @@
     frames: { received: 0, painted: 0, lastTime: 0 },
     busy: { runMs: 0, sleeps: 0, startedAt: 0 },
     audio: { state: 'none', rate: 0, contextRate: 0, posted: 0, played: 0,
-             nonSilentFrames: 0, dryFrames: 0, droppedFrames: 0 },
+             nonSilentFrames: 0, dryFrames: 0, droppedFrames: 0, maxQueuedSeconds: 0 },
   };
   window.intro = state;
 
@@ -228,6 +228,7 @@
         Object.assign(state.audio, {
           played: event.data.played, nonSilentFrames: event.data.nonSilentFrames,
           dryFrames: event.data.dryFrames, droppedFrames: event.data.droppedFrames });
+        wakeSleeperAt(performance.now());
       };
       outputNode.connect(audioContext.destination);
       state.audio.state = 'playing';
@@ -275,6 +276,7 @@
     const queued = Math.max(0, state.audio.posted - lastReport.played - sincePlayed) / cardFormat.rate;
     const latency = (audioContext.baseLatency || 0) + (audioContext.outputLatency || 0);
     heard = { picos: nowPicos - (queued + latency) * 1e12, at: performance.now() };
+    state.audio.maxQueuedSeconds = Math.max(state.audio.maxQueuedSeconds, queued);
     return queued;
   }
 
@@ -284,17 +286,33 @@
   channel.port1.onmessage = () => afterMessage.shift()();
   let resumedAt = performance.now();
 
+  // A hidden tab's timers may be held back to one a second; the audio
+  // thread's reports are not, so a sleep also ends at the first report after
+  // its time, and the sound is paced by its own clock.
+  let sleeper = null;
+
+  function wakeSleeperAt(now) {
+    if (sleeper && now >= sleeper.due) sleeper.wake();
+  }
+
   function sleep(ms) {
     state.busy.runMs += performance.now() - resumedAt;
     ++state.busy.sleeps;
     return new Promise((resolve) => {
-      const wake = () => { resumedAt = performance.now(); resolve(); };
+      let timer = null;
+      const wake = () => {
+        clearTimeout(timer);
+        sleeper = null;
+        resumedAt = performance.now();
+        resolve();
+      };
       // A zero timeout is clamped to 4 ms after a few nested ones; a message is not.
       if (ms < 1) {
         afterMessage.push(wake);
         channel.port2.postMessage(0);
       } else {
-        setTimeout(wake, ms);
+        sleeper = { due: performance.now() + ms, wake };
+        timer = setTimeout(wake, ms);
       }
     });
   }
