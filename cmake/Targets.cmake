@@ -33,12 +33,14 @@ endfunction()
 
 # qvn_test(NAME source... [LINKS lib...]): a GoogleTest executable registered
 # with CTest, its cases discovered one by one so that ctest spreads them.
+# Without QVN_TESTS the executable is still declared, so that what refers to
+# it stays valid, but it is neither built by default nor registered.
 function(qvn_test name)
-  # The browser build has no test runner; its page is tested in a browser.
-  if(EMSCRIPTEN)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(NOT QVN_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} qvn_options GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

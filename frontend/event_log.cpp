@@ -1,5 +1,8 @@
 #include "frontend/event_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -30,13 +33,13 @@ void append_json_string(std::string& line, std::string_view text) {
 }  // namespace
 
 EventLog::~EventLog() {
-  if (out_ != nullptr) close();
+  if (out_ >= 0) close();
 }
 
 bool EventLog::open(const std::filesystem::path& file) {
   file_ = file;
-  out_ = std::fopen(file.c_str(), "w");
-  if (out_ == nullptr) {
+  out_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out_ < 0) {
     errors_ << "intro: cannot write " << file_.string() << ": " << std::strerror(errno) << "\n";
     return false;
   }
@@ -44,7 +47,7 @@ bool EventLog::open(const std::filesystem::path& file) {
 }
 
 void EventLog::write(pc::Picos time, std::string_view event, std::initializer_list<Field> fields) {
-  if (out_ == nullptr || failed_) return;
+  if (out_ < 0 || failed_) return;
   const pc::Picos micros = time / pc::kPicosPerMicrosecond;
   char stamp[48];
   std::snprintf(stamp, sizeof stamp,
@@ -63,21 +66,39 @@ void EventLog::write(pc::Picos time, std::string_view event, std::initializer_li
     }
   }
   line += "}\n";
-  // Each line goes out at once, so that a run that dies leaves its log.
-  if (std::fputs(line.c_str(), out_) == EOF || std::fflush(out_) != 0) fail();
+  // Each line goes out at once and whole, so that a run that dies leaves its
+  // log; a line that does not fit (a full disk) is cut off again, and the
+  // log ends with the last whole line.
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(out_, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      fail();
+      // A pipe cannot be cut; a file can.
+      [[maybe_unused]] const int cut = ::ftruncate(out_, static_cast<off_t>(bytes_));
+      return;
+    }
+    rest.remove_prefix(static_cast<size_t>(written));
+  }
+  bytes_ += line.size();
 }
 
 bool EventLog::close() {
-  if (out_ == nullptr) return !failed_;
-  if (std::fclose(out_) != 0) fail();
-  out_ = nullptr;
+  if (out_ < 0) return !failed_;
+  if (::close(out_) != 0) fail();
+  out_ = -1;
   return !failed_;
 }
 
 void EventLog::fail() {
+  const int error_number = errno;
   if (!failed_) {
-    errors_ << "intro: cannot write " << file_.string() << ": " << std::strerror(errno) << "\n";
+    errors_ << "intro: cannot write " << file_.string() << ": " << std::strerror(error_number)
+            << "\n";
   }
+  errno = error_number;
   failed_ = true;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <iosfwd>
@@ -37,7 +36,8 @@ class EventLog {
 
   std::ostream& errors_;
   std::filesystem::path file_;
-  std::FILE* out_ = nullptr;
+  int out_ = -1;
+  uint64_t bytes_ = 0;  // in whole lines
   bool failed_ = false;
 };
 

@@ -3,31 +3,62 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "frontend/frontend.h"
 #include "frontend/live_frontend.h"
+#include "frontend/module_export.h"
 #include "frontend/options.h"
+#include "frontend/private_directory.h"
 #include "frontend/session.h"
 #include "frontend/stop_signals.h"
 #include "frontend/terminal_console.h"
+
+namespace {
+
+int run(const frontend::Options& options, const frontend::StopSignals& signals) {
+  // Made before and removed after everything that may write into it.
+  std::optional<frontend::PrivateDirectory> private_directory;
+  frontend::SessionSetup setup;
+  if (options.dos_directory.empty()) {
+    setup.machine.dos_directory = private_directory.emplace().path();
+  } else {
+    setup.machine.dos_directory = options.dos_directory;
+  }
+  const std::unique_ptr<frontend::Frontend> frontend =
+      options.headless ? std::make_unique<frontend::Frontend>()
+                       : frontend::make_live_frontend(options, std::cerr);
+  if (!frontend) return 1;
+  frontend::TerminalConsole console(signals);
+  frontend::IntroSession session(options, console, *frontend, std::cerr, std::move(setup));
+  return session.run();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::variant<frontend::Options, int> parsed =
       frontend::parse_command_line(argc, argv, std::cout, std::cerr);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   const frontend::Options& options = std::get<frontend::Options>(parsed);
+  if (!options.export_module_file.empty()) {
+    return frontend::export_song_module(options.export_module_file, std::cerr);
+  }
+  int exit_code = 1;
+  int stop_signal = 0;
   try {
-    frontend::StopSignals signals;
-    const std::unique_ptr<frontend::Frontend> frontend =
-        options.headless ? std::make_unique<frontend::Frontend>()
-                         : frontend::make_live_frontend(options, std::cerr);
-    if (!frontend) return 1;
-    frontend::TerminalConsole console(signals);
-    frontend::IntroSession session(options, console, *frontend, std::cerr);
-    return session.run();
+    // The signals stay caught until everything has been cleaned up.
+    const frontend::StopSignals signals;
+    try {
+      exit_code = run(options, signals);
+    } catch (const std::exception& error) {
+      std::cerr << "intro: " << error.what() << "\n";
+    }
+    stop_signal = signals.signal_number();
   } catch (const std::exception& error) {
     std::cerr << "intro: " << error.what() << "\n";
-    return 1;
   }
+  if (stop_signal != 0) frontend::end_by_signal(stop_signal);
+  return exit_code;
 }

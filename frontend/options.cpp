@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "intro/driver/show_order.h"
+
 namespace frontend {
 
 namespace {
@@ -22,12 +24,14 @@ constexpr char kFooter[] =
     "Exit codes:\n"
     "  0    the show ran to its end, or the window was closed\n"
     "  1    a failure exit of the program (\"File Error!\", no memory, no card\n"
-    "       answering), the input ended during the dialog, no display, or a\n"
-    "       capture file could not be written\n"
+    "       answering), the input ended during the dialog, no display, the\n"
+    "       connection to the display broke, or a capture could not be written\n"
     "  2    the command line is wrong\n"
     "  124  --time-limit was reached\n"
-    "  130  interrupted by SIGINT (Ctrl-C) or SIGTERM\n"
-    "Every end removes the scratch file distort.tbm that the program writes.\n";
+    "  128+N  ended by signal N (HUP, INT, QUIT, TERM, USR1, USR2, ALRM or PIPE),\n"
+    "       after cleaning up: 130 for Ctrl-C, 143 for SIGTERM\n"
+    "The program's scratch file distort.tbm goes into a private directory under\n"
+    "$TMPDIR (or /tmp), removed at every end; --dos-dir names another.\n";
 
 // "SECONDS:FILE"; the file name may hold colons of its own.
 std::optional<Shot> parse_shot(std::string_view text) {
@@ -36,6 +40,36 @@ std::optional<Shot> parse_shot(std::string_view text) {
   const std::optional<pc::Picos> time = parse_seconds(text.substr(0, colon));
   if (!time) return std::nullopt;
   return Shot{*time, std::filesystem::path(std::string(text.substr(colon + 1)))};
+}
+
+// "WxH" with both even, 2 to 7680 by 2 to 4320.
+std::optional<std::pair<int, int>> parse_video_size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    int value = 0;
+    for (const char digit : digits) {
+      if (digit < '0' || digit > '9') return std::nullopt;
+      value = value * 10 + (digit - '0');
+    }
+    return value;
+  };
+  const std::optional<int> width = number(text.substr(0, x));
+  const std::optional<int> height = number(text.substr(x + 1));
+  if (!width || !height || *width % 2 != 0 || *height % 2 != 0) return std::nullopt;
+  if (*width < 2 || *width > 7680 || *height < 2 || *height > 4320) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
+// "SECONDS:KEY".
+std::optional<KeyPress> parse_press(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::optional<pc::Picos> time = parse_seconds(text.substr(0, colon));
+  const std::optional<Set1Key> key = named_key(text.substr(colon + 1));
+  if (!time || !key) return std::nullopt;
+  return KeyPress{*time, *key};
 }
 
 }  // namespace
@@ -71,10 +105,14 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   std::string wav_file;
   std::string log_file;
   std::vector<std::string> shot_args;
+  std::vector<std::string> press_args;
   std::string time_limit;
+  std::string dos_directory;
 
   CLI::App app{kDescription, "intro"};
   app.footer(kFooter);
+  app.set_version_flag("--version", "intro (Quorvane release package) " QVN_VERSION,
+                       "Show the version and exit");
   app.add_flag("--headless", options.headless,
                "No window and no sound device: virtual time runs as fast as the CPU allows; the "
                "dialog's keys come from stdin, the program's text goes to stdout");
@@ -89,6 +127,17 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->check(CLI::Validator(
           [](std::string& text) {
             return parse_shot(text) ? std::string{} : "expected SECONDS:FILE, e.g. 12.5:city.png";
+          },
+          ""));
+  app.add_option("--press", press_args,
+                 "Press a key of the emulated keyboard at that virtual time and release it a "
+                 "tenth of a second later (Esc ends the credits); KEY is esc, enter, space, a-z, "
+                 "0-9, f1-f12, up, down, left or right; repeatable")
+      ->type_name("SECONDS:KEY")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return parse_press(text) ? std::string{}
+                                     : "expected SECONDS:KEY with a key name, e.g. 150:esc";
           },
           ""));
   app.add_option("--log", log_file,
@@ -114,6 +163,43 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->check(CLI::Range(1, 8).description(""));
   app.add_flag("--fullscreen", options.fullscreen,
                "Start in fullscreen (F11 or Alt+Enter toggles it in the window)");
+  std::string video_file;
+  app.add_option("--video", video_file,
+                 "Record the show as shown, picture and sound, as a video: every retrace's "
+                 "picture at 70.086 frames a second, scaled with whole pixels, and the card's "
+                 "sound; .mp4 or .mkv (H.264 and AAC) or .webm (VP8 and Opus)")
+      ->type_name("FILE");
+  std::string video_size;
+  app.add_option("--video-size", video_size,
+                 "The video's size (default 1600x1200: each VGA pixel a 5 x 6 block, the 4:3 of "
+                 "a VGA monitor); even numbers, up to 7680x4320")
+      ->type_name("WxH")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return parse_video_size(text) ? std::string{} : "expected WxH, e.g. 1280x960";
+          },
+          ""));
+  std::string start_at;
+  std::vector<std::string> part_names;
+  for (const intro::ShowEntry& entry : intro::show_order()) part_names.emplace_back(entry.name);
+  app.add_option("--start-at", start_at,
+                 "Run the show unseen and unheard, as fast as the CPU allows, until this part "
+                 "starts, then play on as usual; the part starts exactly as in a full run")
+      ->type_name("PART")
+      ->check(CLI::IsMember(part_names));
+  std::string export_module_file;
+  app.add_option("--export-mod", export_module_file,
+                 "Write the song as a standard 4-channel module (M.K.) that common tracker "
+                 "players load, then end without running the show")
+      ->type_name("FILE");
+
+  app.add_option("--dos-dir", dos_directory,
+                 "The emulated DOS's current directory, where the program writes and deletes its "
+                 "scratch file distort.tbm (an existing one is overwritten; a symbolic link of "
+                 "that name is not followed but is a \"File Error!\"). Default: a private "
+                 "directory of the run")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
 
   try {
     app.parse(argc, argv);
@@ -124,7 +210,17 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
 
   options.wav_file = wav_file;
   options.log_file = log_file;
+  options.export_module_file = export_module_file;
+  options.video_file = video_file;
+  if (!start_at.empty()) options.start_at = start_at;
+  if (!video_size.empty()) {
+    const auto [width, height] = *parse_video_size(video_size);
+    options.video_width = width;
+    options.video_height = height;
+  }
+  options.dos_directory = dos_directory;
   for (const std::string& arg : shot_args) options.shots.push_back(*parse_shot(arg));
+  for (const std::string& arg : press_args) options.presses.push_back(*parse_press(arg));
   if (!time_limit.empty()) options.time_limit = parse_seconds(time_limit);
   return options;
 }

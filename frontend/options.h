@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "frontend/pc_keys.h"
 #include "machine/time.h"
 
 namespace frontend {
@@ -18,7 +20,7 @@ namespace frontend {
 // Exit codes the frontend adds to the program's own (0 after a normal run or
 // a closed window, 1 after a failure exit).
 inline constexpr int kUsageExitCode = 2;          // the command line is wrong
-inline constexpr int kInterruptedExitCode = 130;  // SIGINT or SIGTERM
+inline constexpr int kInterruptedExitCode = 130;  // SIGINT (a shell's view of it)
 inline constexpr int kTimeLimitExitCode = 124;    // --time-limit reached
 
 // A picture to save: the one shown at `time` (virtual time since start).
@@ -27,15 +29,38 @@ struct Shot {
   std::filesystem::path file;
 };
 
+// A key of the emulated keyboard pressed at `time` (virtual time since start)
+// and released a tenth of a second later.
+struct KeyPress {
+  pc::Picos time = 0;
+  Set1Key key;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+inline constexpr pc::Picos kKeyHeld = pc::kPicosPerSecond / 10;
+
 struct Options {
   bool headless = false;
   std::filesystem::path wav_file;  // empty: no recording
   std::vector<Shot> shots;
+  std::vector<KeyPress> presses;
   std::filesystem::path log_file;  // empty: no log
   bool no_sound = false;
   std::optional<pc::Picos> time_limit;
   int window_scale = 3;  // the window is 320 x 240 times this (4:3)
   bool fullscreen = false;
+  // Set: the show runs unseen and unheard, as fast as the CPU allows, until
+  // this part starts (the frontend's window and sound begin there; captures
+  // keep the whole run).
+  std::optional<std::string> start_at;
+  std::filesystem::path video_file;  // empty: no video
+  int video_width = 1600;
+  int video_height = 1200;
+  // Set: write the song as a standard module to this file and end, with no
+  // dialog and no show.
+  std::filesystem::path export_module_file;
+  // The emulated DOS's directory; empty: a private directory of the run.
+  std::filesystem::path dos_directory;
 };
 
 // Parses the command line. Gives the options, or the exit code to end with

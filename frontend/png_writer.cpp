@@ -1,6 +1,8 @@
 #include "frontend/png_writer.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -71,10 +73,15 @@ bool write_png(const std::filesystem::path& file, const Frame& frame, std::strin
     error = std::strerror(errno);
     ok = false;
   }
+  // A picture that could not be written whole is no picture: the file goes,
+  // unless it is something other than a file of its own (a device).
+  struct stat opened {};
+  const bool regular = ::fstat(::fileno(out), &opened) == 0 && S_ISREG(opened.st_mode);
   if (std::fclose(out) != 0 && ok) {
     error = std::strerror(errno);
     ok = false;
   }
+  if (!ok && regular) ::unlink(file.c_str());
   return ok;
 }
 

@@ -8,7 +8,8 @@
 
 namespace frontend {
 
-// Writes `frame` to `file`; false with a message in `error` if that fails.
+// Writes `frame` to `file`; false with a message in `error` if that fails,
+// and then no partial file stays behind.
 bool write_png(const std::filesystem::path& file, const Frame& frame, std::string& error);
 
 }  // namespace frontend

@@ -17,6 +17,7 @@ IntroSession::IntroSession(const Options& options, Console& console, Frontend& f
       plug_card_(std::move(setup.plug_card)),
       shots_(options.shots, errors),
       machine_(*this, setup.machine),
+      key_presses_(machine_, options.presses),
       program_(machine_, *this) {}
 
 int IntroSession::run() {
@@ -39,14 +40,22 @@ int IntroSession::run() {
 }
 
 bool IntroSession::open_captures() {
+  // Every capture is checked before the dialog: one that cannot be written
+  // ends the run before it has begun.
   if (!options_.log_file.empty() && !log_.emplace(errors_).open(options_.log_file)) return false;
   if (!options_.wav_file.empty() && !wav_.emplace(errors_).open(options_.wav_file)) return false;
-  return true;
+  if (!options_.video_file.empty() &&
+      !video_.emplace(errors_).open(options_.video_file, options_.video_width,
+                                    options_.video_height)) {
+    return false;
+  }
+  return shots_.check_files();
 }
 
 bool IntroSession::close_captures() {
   bool ok = shots_.finish(machine_.now());
   if (wav_) ok = wav_->close() && ok;
+  if (video_) ok = video_->close() && ok;
   return ok;
 }
 
@@ -55,6 +64,18 @@ void IntroSession::request_stop(int exit_code) {
   if (stop_requested_) return;
   stop_requested_ = true;
   machine_.request_stop(exit_code);
+}
+
+void IntroSession::make_show_visible() {
+  show_visible_ = true;
+  show_frame_due_ = true;
+  frontend_.show_started(machine_.now());
+}
+
+void IntroSession::end_abruptly_here() {
+  close_captures();
+  log("exit", {{"code", kFailureExitCode}});
+  if (log_) log_->close();
 }
 
 void IntroSession::end_show() {
@@ -71,12 +92,12 @@ void IntroSession::console_write(std::string_view bytes) { console_.write(bytes)
 
 std::optional<uint8_t> IntroSession::console_read() {
   const std::optional<uint8_t> byte = console_.read();
-  if (!byte && console_.interrupted()) request_stop(kInterruptedExitCode);
+  if (!byte && console_.interrupted()) request_stop(console_.interrupt_exit_code());
   return byte;
 }
 
 void IntroSession::time_advanced(pc::Picos now) {
-  if (console_.interrupted()) request_stop(kInterruptedExitCode);
+  if (console_.interrupted()) request_stop(console_.interrupt_exit_code());
   if (options_.time_limit && now >= *options_.time_limit && !stop_requested_) {
     errors_ << "intro: the time limit of " << pc::picos_to_seconds(*options_.time_limit)
             << " s was reached; stopping\n";
@@ -89,12 +110,14 @@ void IntroSession::time_advanced(pc::Picos now) {
 
 void IntroSession::audio_format(const pc::AudioFormat& format) {
   if (wav_) wav_->format(format);
+  if (video_) video_->audio_format(format);
   frontend_.audio_format(format);
 }
 
 void IntroSession::audio_samples(std::span<const uint8_t> bytes) {
   if (wav_) wav_->samples(bytes);
-  frontend_.audio_samples(bytes);
+  if (video_) video_->audio_samples(bytes, machine_.now());
+  if (show_visible_) frontend_.audio_samples(bytes);
 }
 
 void IntroSession::dialog_done(const intro::DialogAnswers& answers) {
@@ -111,11 +134,12 @@ void IntroSession::staged() { log("staged"); }
 void IntroSession::player_start() {
   log("player_start");
   show_running_ = true;
-  frontend_.show_started(machine_.now());
+  if (!options_.start_at) make_show_visible();
 }
 
 void IntroSession::part_start(std::string_view part) {
   log("part_start", {{"part", part}});
+  if (!show_visible_ && show_running_ && options_.start_at == part) make_show_visible();
   part_frames_start_ = machine_.vga().changed_frames();
 }
 
@@ -137,10 +161,13 @@ void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
   const pc::Picos next_retrace = vga.next_event();
   const bool changed = vga.changed_frames() != frames_seen_;
   frames_seen_ = vga.changed_frames();
-  const bool show = changed && frontend_.wants_frames();
+  const bool show = (changed || show_frame_due_) && show_visible_ && frontend_.wants_frames();
+  if (show) show_frame_due_ = false;
   const bool shot = shots_.due(next_retrace);
-  if (!show && !shot) return;
-  frame_.capture(vga, now);
+  // The video takes every retrace, a new picture only when it changed.
+  const bool recorded = video_ && (changed || video_->frames() == 0);
+  if (show || shot || recorded) frame_.capture(vga, now);
+  if (video_) video_->retrace(frame_, recorded);
   if (shot) shots_.take(frame_, next_retrace);
   if (show) frontend_.frame_shown(frame_);
 }

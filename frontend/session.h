@@ -2,19 +2,23 @@
 // machine's host (console, sound, the passing of time), the monitor at its
 // VGA, and the listener to the driver's reports. It plugs in the card the
 // user named, takes the captures asked for (WAV, PNG shots, the event log),
-// and stops the program when the user or the time limit says so.
+// presses the keys asked for at their virtual times, and stops the program
+// when the user or the time limit says so.
 #pragma once
 
 #include <iosfwd>
 #include <optional>
 
+#include "frontend/abrupt_end.h"
 #include "frontend/console.h"
 #include "frontend/event_log.h"
 #include "frontend/frame.h"
 #include "frontend/frontend.h"
+#include "frontend/key_presses.h"
 #include "frontend/options.h"
 #include "frontend/shot_taker.h"
 #include "frontend/sound_cards.h"
+#include "frontend/video_writer.h"
 #include "frontend/wav_writer.h"
 #include "intro/driver/intro_program.h"
 #include "machine/machine.h"
@@ -44,7 +48,11 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool open_captures();
   bool close_captures();
   void request_stop(int exit_code);
+  // The process ends where the run stands (end_abruptly): the captures are
+  // completed and the log gets its exit line.
+  void end_abruptly_here();
   void end_show();
+  void make_show_visible();
   void log(std::string_view event, std::initializer_list<EventLog::Field> fields = {});
 
   // pc::Host
@@ -75,18 +83,25 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
 
   std::optional<EventLog> log_;
   std::optional<WavWriter> wav_;
+  std::optional<VideoWriter> video_;
   ShotTaker shots_;
   Frame frame_;
 
   bool stop_requested_ = false;
   bool show_running_ = false;
+  // The frontend sees and hears the show (from its start, or from the part
+  // that --start-at names); `show_frame_due_` hands it the picture at once.
+  bool show_visible_ = false;
+  bool show_frame_due_ = false;
   uint64_t frames_seen_ = 0;
   uint64_t part_frames_start_ = 0;
 
   // The card goes before the program and the machine.
   pc::Machine machine_;
+  KeyPresses key_presses_;
   intro::IntroProgram program_;
   PluggedCard card_;
+  AbruptEndCleanup abrupt_end_{[this] { end_abruptly_here(); }};
 };
 
 }  // namespace frontend

@@ -1,6 +1,11 @@
 #include "frontend/shot_taker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -12,6 +17,41 @@ ShotTaker::ShotTaker(std::vector<Shot> shots, std::ostream& errors)
     : shots_(std::move(shots)), errors_(errors) {
   std::stable_sort(shots_.begin(), shots_.end(),
                    [](const Shot& a, const Shot& b) { return a.time < b.time; });
+}
+
+namespace {
+
+// Whether `file` can be written, without changing it: a file made for the
+// check is removed again, an existing one is opened without truncation.
+bool can_write(const std::filesystem::path& file, int& error_number) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(file.c_str());
+    return true;
+  }
+  if (errno == EEXIST) fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  error_number = errno;
+  return false;
+}
+
+}  // namespace
+
+bool ShotTaker::check_files() const {
+  bool ok = true;
+  for (const Shot& shot : shots_) {
+    int error_number = 0;
+    if (!can_write(shot.file, error_number)) {
+      errors_ << "intro: cannot write " << shot.file.string() << ": " << std::strerror(error_number)
+              << "\n";
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 void ShotTaker::take(const Frame& frame, pc::Picos next_retrace) {

@@ -16,6 +16,9 @@ class ShotTaker {
  public:
   ShotTaker(std::vector<Shot> shots, std::ostream& errors);
 
+  // Whether every shot's file can be written, before the run; each that
+  // cannot is reported. Nothing is left behind by the check.
+  bool check_files() const;
   // Whether the retrace whose successor comes at `next_retrace` is due for a shot.
   bool due(pc::Picos next_retrace) const {
     return next_ < shots_.size() && shots_[next_].time < next_retrace;

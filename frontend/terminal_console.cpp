@@ -20,8 +20,11 @@ TerminalConsole::TerminalConsole(const StopSignals& signals, int input_fd, int o
   }
 }
 
-TerminalConsole::~TerminalConsole() {
+TerminalConsole::~TerminalConsole() { restore(); }
+
+void TerminalConsole::restore() {
   if (terminal_changed_) ::tcsetattr(input_fd_, TCSANOW, &saved_);
+  terminal_changed_ = false;
 }
 
 void TerminalConsole::write(std::string_view bytes) {

@@ -8,6 +8,7 @@
 
 #include <termios.h>
 
+#include "frontend/abrupt_end.h"
 #include "frontend/console.h"
 #include "frontend/stop_signals.h"
 
@@ -23,13 +24,17 @@ class TerminalConsole final : public Console {
   void write(std::string_view bytes) override;
   std::optional<uint8_t> read() override;
   bool interrupted() const override { return signals_.raised(); }
+  int interrupt_exit_code() const override { return 128 + signals_.signal_number(); }
 
  private:
+  void restore();
+
   const StopSignals& signals_;
   int input_fd_;
   int output_fd_;
   bool terminal_changed_ = false;
   termios saved_{};
+  AbruptEndCleanup abrupt_end_{[this] { restore(); }};
 };
 
 }  // namespace frontend

@@ -1,5 +1,8 @@
 #include "frontend/wav_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -26,23 +29,39 @@ void put_tag(uint8_t*& at, const char (&tag)[5]) {
   at += 4;
 }
 
+// Writes all of `bytes` at the file's position; false (with errno) if the
+// file took less.
+bool write_all(int fd, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<size_t>(written));
+  }
+  return true;
+}
+
 }  // namespace
 
 WavWriter::~WavWriter() {
-  // Only a run that ended by an exception gets here with the file open.
-  if (out_ != nullptr) std::fclose(out_);
+  // Only a run that ended by an exception gets here with the file open; its
+  // header already matches what it holds.
+  if (out_ >= 0) ::close(out_);
 }
 
 bool WavWriter::open(const std::filesystem::path& file) {
   file_ = file;
-  out_ = std::fopen(file.c_str(), "wb");
-  if (out_ == nullptr) {
-    errors_ << "intro: cannot write " << file_.string() << ": " << std::strerror(errno) << "\n";
+  out_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out_ < 0) {
+    fail("write");
     return false;
   }
   format_ = kSilentFormat;
-  write_header();
-  return !failed_;
+  return write_header();
 }
 
 void WavWriter::format(const pc::AudioFormat& format) {
@@ -55,46 +74,55 @@ void WavWriter::format(const pc::AudioFormat& format) {
 
 void WavWriter::samples(std::span<const uint8_t> bytes) {
   // A card announces its format before its first samples.
-  if (out_ == nullptr || !recording_ || !have_format_ || bytes.empty()) return;
+  if (out_ < 0 || !recording_ || !have_format_ || bytes.empty()) return;
   if (data_bytes_ + bytes.size() > kMaxDataBytes) {
     stop("the recording reached the size limit of a WAV file and ends there");
     return;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+  if (!write_all(out_, bytes)) {
     fail("write");
+    // What the failed write stored in part is cut off again, so that the
+    // header below matches the file: it ends with the samples written whole.
+    [[maybe_unused]] const int cut = ::ftruncate(out_, kHeaderBytes + data_bytes_);
+    ::lseek(out_, 0, SEEK_END);
+    write_header();
     return;
   }
   data_bytes_ += bytes.size();
+  write_header();
 }
 
 bool WavWriter::close() {
-  if (out_ == nullptr) return !failed_;
+  if (out_ < 0) return !failed_;
   if (!have_format_) {
     errors_ << "intro: no sound card played; " << file_.string() << " holds no samples\n";
   }
-  if (!failed_) {
-    // RIFF chunks are word-aligned: odd data takes a pad byte.
-    if (data_bytes_ % 2 != 0 && std::fputc(0, out_) == EOF) fail("write");
-    if (!failed_ && std::fflush(out_) != 0) fail("write");
-    if (!failed_ && std::fseek(out_, 0, SEEK_SET) != 0) fail("seek");
-    if (!failed_) write_header();
-    if (!failed_ && std::fflush(out_) != 0) fail("write");
+  // RIFF chunks are word-aligned: odd data takes a pad byte, which the RIFF
+  // size then counts.
+  if (!failed_ && data_bytes_ % 2 != 0) {
+    const uint8_t pad = 0;
+    if (write_all(out_, {&pad, 1})) {
+      padded_ = true;
+      write_header();
+    } else {
+      fail("write");
+    }
   }
-  if (std::fclose(out_) != 0 && !failed_) fail("close");
-  out_ = nullptr;
+  if (::close(out_) != 0 && !failed_) fail("close");
+  out_ = -1;
   return !failed_;
 }
 
-void WavWriter::write_header() {
+bool WavWriter::write_header() {
   const uint32_t data_bytes = static_cast<uint32_t>(data_bytes_);
-  const uint32_t padded = data_bytes + (data_bytes & 1u);
+  const uint32_t pad = padded_ ? 1u : 0u;
   const uint32_t channels = static_cast<uint32_t>(format_.channels);
   const uint32_t rate_hz = static_cast<uint32_t>(format_.rate_hz);
   const uint32_t block_align = channels * static_cast<uint32_t>(format_.bits) / 8;
   std::array<uint8_t, kHeaderBytes> header{};
   uint8_t* at = header.data();
   put_tag(at, "RIFF");
-  put32(at, kHeaderBytes - 8 + padded);
+  put32(at, kHeaderBytes - 8 + data_bytes + pad);
   put_tag(at, "WAVE");
   put_tag(at, "fmt ");
   put32(at, 16);
@@ -106,7 +134,17 @@ void WavWriter::write_header() {
   put16(at, static_cast<uint32_t>(format_.bits));
   put_tag(at, "data");
   put32(at, data_bytes);
-  if (std::fwrite(header.data(), 1, header.size(), out_) != header.size()) fail("write");
+  // The header's place exists once written; rewriting it needs no space.
+  if (::pwrite(out_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+    if (errno == 0) errno = ENOSPC;
+    fail("write");
+    return false;
+  }
+  if (data_bytes_ == 0 && ::lseek(out_, kHeaderBytes, SEEK_SET) < 0) {
+    fail("seek");
+    return false;
+  }
+  return true;
 }
 
 void WavWriter::fail(const char* what) {

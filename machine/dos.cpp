@@ -26,7 +26,8 @@ uint16_t dos_error_from_errno(int error_number, bool creating) {
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EEXIST: return kDosAccessDenied;
+    case EEXIST:
+    case ELOOP: return kDosAccessDenied;
     case EMFILE:
     case ENFILE: return kDosTooManyOpenFiles;
     case EBADF: return kDosInvalidHandle;
@@ -63,7 +64,10 @@ DosResult Dos::create(std::string_view name, uint16_t attributes) {
   uint16_t handle = kFirstHandle;
   while (handle <= kLastHandle && files_.contains(handle)) ++handle;
   if (handle > kLastHandle) return {0, kDosTooManyOpenFiles};
-  const int descriptor = ::open(path_of(name).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  // A symbolic link in the directory is never followed: the directory may be
+  // one that others can write to, and the link could point at any file.
+  const int descriptor =
+      ::open(path_of(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor < 0) return {0, dos_error_from_errno(errno, true)};
   files_[handle] = descriptor;
   return {handle, kDosOk};
@@ -74,7 +78,7 @@ DosResult Dos::open_read(std::string_view name) {
   while (handle <= kLastHandle && files_.contains(handle)) ++handle;
   if (handle > kLastHandle) return {0, kDosTooManyOpenFiles};
   const std::filesystem::path path = path_of(name);
-  const int descriptor = ::open(path.c_str(), O_RDONLY);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) {
     const int error_number = errno;
     // A name whose directory is missing is "path not found".

@@ -60,7 +60,8 @@ class Dos {
 
   // 3Ch create (truncating), 3Dh open read-only, 3Eh close, 3Fh read,
   // 40h write, 41h delete, 42h seek. Names are relative to the machine's
-  // DOS directory. A write that the disk cannot hold stores what fits and
+  // DOS directory; a symbolic link there is neither created through nor
+  // opened (access denied). A write that the disk cannot hold stores what fits and
   // reports that count without an error, as DOS does on a full disk.
   DosResult create(std::string_view name, uint16_t attributes);
   DosResult open_read(std::string_view name);

@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any is missing.
+# Installs the Debian packages that are missing for a set:
+#   run   what building and running intro and appgen needs
+#   web   what building the page needs (emscripten)
+#   test  run's and web's, and what the tests and benchmarks need (the default)
 set -euo pipefail
 
-packages=(
+set_name=${1:-test}
+run_packages=(
   cmake g++ make pkg-config
-  googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
-  xvfb xauth tmux
-  emscripten chromium
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
+test_packages=(
+  clang clang-format
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xauth tmux
+  libxmp-dev
+)
+case $set_name in
+  run) packages=("${run_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -17,7 +34,7 @@ for package in "${packages[@]}"; do
   fi
 done
 # A Node.js that is not Debian's brings its own npm.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+[ "$set_name" = test ] && ! command -v npm >/dev/null 2>&1 && missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""
@@ -27,9 +44,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' driver (puppeteer-core drives the Chromium above and
-# downloads no browser of its own).
+# The browser tests' driver: puppeteer-core drives the Chromium above and
+# downloads no browser of its own.
 web_tests="$(dirname "$0")/../frontend/web/tests"
-if [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
+if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
   npm ci --prefix "$web_tests" --no-audit --no-fund
 fi

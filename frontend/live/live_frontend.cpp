@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "frontend/live/quiet_stderr.h"
 #include "frontend/live/scan_codes.h"
 #include "frontend/live/sdl_audio.h"
 #include "frontend/live/sdl_window.h"
+#include "frontend/live/x11_connection.h"
 #include "frontend/pacer.h"
 
 namespace frontend {
@@ -22,13 +25,52 @@ constexpr std::chrono::milliseconds kEventPollInterval{10};
 constexpr int kWindowClosedExitCode = 0;
 constexpr int kFailureExitCode = 1;
 
-// SDL, started by make_live_frontend, ends after everything made with it.
+// SDL ends after everything made with it.
 struct SdlSession {
-  SdlSession() = default;
+  SdlSession() {
+    // Ctrl-C and the other stop signals stay the program's, not a window close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  }
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
   ~SdlSession() { SDL_Quit(); }
 };
+
+// SDL falls back to drivers that show nothing when no display is there; they
+// count only when the user asks for one by SDL_VIDEODRIVER.
+bool shows_nothing(std::string_view driver) {
+  return (driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr;
+}
+
+bool is_set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+void report_no_display(std::ostream& errors, std::string_view why) {
+  errors << "intro: no display for the window (" << why
+         << "); run with --headless to play without one\n";
+}
+
+// Starts SDL's video quietly; false after a message when no display can be had.
+bool start_video(std::ostream& errors) {
+  bool started = false;
+  {
+    const QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started || shows_nothing(SDL_GetCurrentVideoDriver())) {
+    std::string why = started ? "cannot reach" : SDL_GetError();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      if (is_set(variable)) why += std::string(" ") + variable + "=" + std::getenv(variable);
+    }
+    report_no_display(errors, why);
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") watch_x11_connection();
+  return true;
+}
 
 class LiveFrontend final : public Frontend {
  public:
@@ -39,7 +81,8 @@ class LiveFrontend final : public Frontend {
         audio_(errors) {}
 
   void show_started(pc::Picos now) override {
-    if (!window_.open(scale_, fullscreen_, errors_)) {
+    // The display is looked for once the dialog is done, as the window opens.
+    if (!start_video(errors_) || !window_.open(scale_, fullscreen_, errors_)) {
       stop_code_ = kFailureExitCode;
       return;
     }
@@ -64,7 +107,10 @@ class LiveFrontend final : public Frontend {
     }
   }
 
-  void audio_format(const pc::AudioFormat& format) override { audio_.set_format(format); }
+  void audio_format(const pc::AudioFormat& format) override {
+    // A run that is ending for want of a window does not look for sound.
+    if (!stop_code_) audio_.set_format(format);
+  }
   void audio_samples(std::span<const uint8_t> bytes) override { audio_.queue(bytes); }
 
   std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override {
@@ -110,8 +156,8 @@ class LiveFrontend final : public Frontend {
     const Set1Key set1 = set1_key(code);
     if (set1.make == 0) return;
     // Held keys repeat as the keyboard's typematic does: make codes again.
-    if (set1.extended) machine.key_event(0xE0);
-    machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | 0x80));
+    if (set1.extended) machine.key_event(kExtendedPrefix);
+    machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | kBreakBit));
   }
 
   SdlSession sdl_;
@@ -127,22 +173,12 @@ class LiveFrontend final : public Frontend {
   std::optional<int> stop_code_;
 };
 
-// SDL falls back to drivers that show nothing when no display is there; they
-// count only when the user asks for one by SDL_VIDEODRIVER.
-bool shows_nothing(std::string_view driver) {
-  return (driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostream& errors) {
-  // Ctrl-C and SIGTERM stay the program's (exit code 130), not a window close.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
-  if (!started || shows_nothing(SDL_GetCurrentVideoDriver())) {
-    errors << "intro: no display for the window (" << (started ? "no video device" : SDL_GetError())
-           << "); run with --headless to play without one\n";
-    SDL_Quit();
+  // With no display named at all there is no point in asking the questions.
+  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("SDL_VIDEODRIVER")) {
+    report_no_display(errors, "neither DISPLAY nor WAYLAND_DISPLAY is set");
     return nullptr;
   }
   return std::make_unique<LiveFrontend>(options, errors);

@@ -3,28 +3,24 @@
 namespace frontend {
 
 Set1Key set1_key(SDL_Scancode key) {
-  // Letters and digits in their runs of the USB order.
-  static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-  if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) return {kLetters[key - SDL_SCANCODE_A]};
-  // 1 to 9, then 0: 02h to 0Bh.
+  // Letters, digits (1 to 9, then 0) and F1 to F12 in their runs of the USB
+  // order.
+  if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) return letter_key(key - SDL_SCANCODE_A);
   if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_0) {
-    return {static_cast<uint8_t>(0x02 + (key - SDL_SCANCODE_1))};
+    return digit_key((key - SDL_SCANCODE_1 + 1) % 10);
   }
-  // F1 to F10: 3Bh to 44h.
-  if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F10) {
-    return {static_cast<uint8_t>(0x3B + (key - SDL_SCANCODE_F1))};
+  if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F12) {
+    return function_key(key - SDL_SCANCODE_F1 + 1);
   }
   switch (key) {
-    case SDL_SCANCODE_ESCAPE: return {0x01};
+    case SDL_SCANCODE_ESCAPE: return kEscKey;
     case SDL_SCANCODE_MINUS: return {0x0C};
     case SDL_SCANCODE_EQUALS: return {0x0D};
     case SDL_SCANCODE_BACKSPACE: return {0x0E};
     case SDL_SCANCODE_TAB: return {0x0F};
     case SDL_SCANCODE_LEFTBRACKET: return {0x1A};
     case SDL_SCANCODE_RIGHTBRACKET: return {0x1B};
-    case SDL_SCANCODE_RETURN: return {0x1C};
+    case SDL_SCANCODE_RETURN: return kEnterKey;
     case SDL_SCANCODE_LCTRL: return {0x1D};
     case SDL_SCANCODE_SEMICOLON: return {0x27};
     case SDL_SCANCODE_APOSTROPHE: return {0x28};
@@ -37,7 +33,7 @@ Set1Key set1_key(SDL_Scancode key) {
     case SDL_SCANCODE_RSHIFT: return {0x36};
     case SDL_SCANCODE_KP_MULTIPLY: return {0x37};
     case SDL_SCANCODE_LALT: return {0x38};
-    case SDL_SCANCODE_SPACE: return {0x39};
+    case SDL_SCANCODE_SPACE: return kSpaceKey;
     case SDL_SCANCODE_CAPSLOCK: return {0x3A};
     case SDL_SCANCODE_NUMLOCKCLEAR: return {0x45};
     case SDL_SCANCODE_SCROLLLOCK: return {0x46};
@@ -54,19 +50,17 @@ Set1Key set1_key(SDL_Scancode key) {
     case SDL_SCANCODE_KP_3: return {0x51};
     case SDL_SCANCODE_KP_0: return {0x52};
     case SDL_SCANCODE_KP_PERIOD: return {0x53};
-    case SDL_SCANCODE_F11: return {0x57};
-    case SDL_SCANCODE_F12: return {0x58};
     case SDL_SCANCODE_KP_ENTER: return {0x1C, true};
     case SDL_SCANCODE_RCTRL: return {0x1D, true};
     case SDL_SCANCODE_KP_DIVIDE: return {0x35, true};
     case SDL_SCANCODE_RALT: return {0x38, true};
     case SDL_SCANCODE_HOME: return {0x47, true};
-    case SDL_SCANCODE_UP: return {0x48, true};
+    case SDL_SCANCODE_UP: return kUpKey;
     case SDL_SCANCODE_PAGEUP: return {0x49, true};
-    case SDL_SCANCODE_LEFT: return {0x4B, true};
-    case SDL_SCANCODE_RIGHT: return {0x4D, true};
+    case SDL_SCANCODE_LEFT: return kLeftKey;
+    case SDL_SCANCODE_RIGHT: return kRightKey;
     case SDL_SCANCODE_END: return {0x4F, true};
-    case SDL_SCANCODE_DOWN: return {0x50, true};
+    case SDL_SCANCODE_DOWN: return kDownKey;
     case SDL_SCANCODE_PAGEDOWN: return {0x51, true};
     case SDL_SCANCODE_INSERT: return {0x52, true};
     case SDL_SCANCODE_DELETE: return {0x53, true};

@@ -1,6 +1,10 @@
 #include "frontend/live/sdl_audio.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
+
+#include "frontend/live/quiet_stderr.h"
 
 namespace frontend {
 
@@ -10,6 +14,8 @@ constexpr int kDeviceBlocksPerSecond = 100;
 // A queue longer than this means the device has stalled; what is queued is
 // dropped rather than played ever later.
 constexpr int kMaxQueuedMs = 500;
+// How long the device's first call waits for the card's first samples.
+constexpr std::chrono::milliseconds kFirstSamplesWait{500};
 }  // namespace
 
 SdlAudio::~SdlAudio() {
@@ -17,12 +23,22 @@ SdlAudio::~SdlAudio() {
   if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudio::report_unavailable() {
+  errors_ << "intro: no sound device (" << SDL_GetError()
+          << "); the show runs silently (--no-sound runs without looking for one)\n";
+  unavailable_ = true;
+}
+
 bool SdlAudio::start_subsystem() {
   if (subsystem_started_) return true;
   if (unavailable_) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    errors_ << "intro: no sound device (" << SDL_GetError() << "); the show runs silently\n";
-    unavailable_ = true;
+  bool started = false;
+  {
+    const QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
+  if (!started) {
+    report_unavailable();
     return false;
   }
   subsystem_started_ = true;
@@ -45,35 +61,73 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   while (samples < format.rate_hz / kDeviceBlocksPerSecond)
     samples = static_cast<Uint16>(samples * 2);
   wanted.samples = samples;
-  wanted.callback = nullptr;  // samples are queued
+  wanted.callback = &SdlAudio::fill;
+  wanted.userdata = this;
   SDL_AudioSpec obtained{};
+  {
+    const std::lock_guard lock(mutex_);
+    samples_.clear();
+    started_ = false;
+    closing_ = false;
+  }
   // No changes allowed: SDL converts from the card's format to the device's.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  {
+    const QuietStderr quiet;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  }
   if (device_ == 0) {
-    errors_ << "intro: no sound device (" << SDL_GetError() << "); the show runs silently\n";
-    unavailable_ = true;
+    report_unavailable();
     return;
   }
   format_ = format;
-  // The queue holds the card's format; SDL converts as the device takes it.
+  silence_ = obtained.silence;
   bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
-  max_queued_bytes_ = static_cast<Uint32>(bytes_per_second_ * kMaxQueuedMs / 1000);
+  max_queued_bytes_ = static_cast<size_t>(bytes_per_second_ * kMaxQueuedMs / 1000);
   SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlAudio::queue(std::span<const uint8_t> bytes) {
   if (device_ == 0 || bytes.empty()) return;
-  if (SDL_GetQueuedAudioSize(device_) > max_queued_bytes_) SDL_ClearQueuedAudio(device_);
-  SDL_QueueAudio(device_, bytes.data(), static_cast<Uint32>(bytes.size()));
+  {
+    const std::lock_guard lock(mutex_);
+    if (samples_.size() > max_queued_bytes_) samples_.clear();
+    samples_.insert(samples_.end(), bytes.begin(), bytes.end());
+  }
+  samples_came_.notify_one();
+}
+
+void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) {
+  static_cast<SdlAudio*>(self)->fill(std::span<Uint8>(stream, static_cast<size_t>(length)));
+}
+
+void SdlAudio::fill(std::span<Uint8> stream) {
+  std::unique_lock lock(mutex_);
+  if (!started_) {
+    samples_came_.wait_for(lock, kFirstSamplesWait,
+                           [&] { return closing_ || samples_.size() >= stream.size(); });
+    started_ = true;
+  }
+  const size_t taken = std::min(stream.size(), samples_.size());
+  std::copy_n(samples_.begin(), taken, stream.begin());
+  samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(taken));
+  // The card fell behind: silence until it catches up.
+  std::fill(stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end(), silence_);
 }
 
 std::optional<pc::Picos> SdlAudio::queued() const {
   if (device_ == 0) return std::nullopt;
-  return pc::Picos{SDL_GetQueuedAudioSize(device_)} * pc::kPicosPerSecond / bytes_per_second_;
+  const std::lock_guard lock(mutex_);
+  return pc::Picos(samples_.size()) * pc::kPicosPerSecond / bytes_per_second_;
 }
 
 void SdlAudio::close() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ == 0) return;
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  samples_came_.notify_one();
+  SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 

@@ -1,13 +1,18 @@
 // The sound device for the live run. It is opened in the card's own format
 // and rate and SDL converts to what the device takes, so the card's samples
-// are queued as they come. When no device can be had the show runs
+// are buffered as they come and the device's callback takes them from there.
+// Its first call waits for the card's first samples, so the sound starts
+// without a gap of silence in front. When no device can be had the show runs
 // silently, after one note on the error stream.
 #pragma once
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -30,15 +35,26 @@ class SdlAudio {
   std::optional<pc::Picos> queued() const;
 
  private:
+  static void SDLCALL fill(void* self, Uint8* stream, int length);
+  void fill(std::span<Uint8> stream);
   bool start_subsystem();
+  void report_unavailable();
 
   std::ostream& errors_;
   SDL_AudioDeviceID device_ = 0;
   pc::AudioFormat format_;
   int64_t bytes_per_second_ = 0;
-  Uint32 max_queued_bytes_ = 0;
+  size_t max_queued_bytes_ = 0;
+  Uint8 silence_ = 0;
   bool subsystem_started_ = false;
   bool unavailable_ = false;
+
+  // Shared with the device's thread.
+  mutable std::mutex mutex_;
+  std::condition_variable samples_came_;
+  std::deque<uint8_t> samples_;
+  bool started_ = false;  // the device has had its first samples
+  bool closing_ = false;
 };
 
 }  // namespace frontend

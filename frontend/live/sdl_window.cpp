@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "frontend/live/x11_connection.h"
+
 namespace frontend {
 
 namespace {
@@ -181,7 +183,22 @@ void SdlWindow::draw_on_cpu(const SDL_Rect& area) {
 void SdlWindow::toggle_fullscreen() {
   if (!is_open()) return;
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (covering_display_) {
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    covering_display_ = false;
+  } else if (fullscreen || x11_window_manager_runs(window_) ||
+             std::string_view(SDL_GetCurrentVideoDriver()) != "x11") {
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    covering_display_ = true;
+  }
   redraw();
 }
 

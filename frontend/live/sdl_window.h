@@ -33,6 +33,8 @@ class SdlWindow {
   void show(const Frame& frame);
   // Draws the last picture again (after the window was exposed or resized).
   void redraw();
+  // With a window manager by SDL's fullscreen; without one, which would
+  // ignore that, by moving and sizing the window over the whole display.
   void toggle_fullscreen();
 
  private:
@@ -53,6 +55,10 @@ class SdlWindow {
   int scaled_height_ = 0;
   std::vector<Uint32> source_;  // the picture in ARGB
   bool stale_ = true;           // on the CPU: the texture is behind source_
+  // Without a window manager, fullscreen is a window over the whole display,
+  // and the windowed place and size it came from.
+  bool covering_display_ = false;
+  SDL_Rect windowed_{};
 };
 
 }  // namespace frontend

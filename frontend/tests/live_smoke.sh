@@ -21,7 +21,7 @@ printf 14 > answers
 
 case $mode in
   close) expected=0 ;;
-  sigterm) expected=130 ;;
+  sigterm) expected=143 ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
 

@@ -59,15 +59,38 @@ TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
   EXPECT_TRUE(options.wav_file.empty());
   EXPECT_TRUE(options.log_file.empty());
   EXPECT_TRUE(options.shots.empty());
+  EXPECT_TRUE(options.presses.empty());
   EXPECT_FALSE(options.time_limit);
   EXPECT_EQ(options.window_scale, 3);
   EXPECT_FALSE(options.fullscreen);
 }
 
 TEST(CommandLine, TakesEveryOption) {
-  const Parsed parsed = parse({"--headless", "--wav", "show.wav", "--shot", "10:city.png", "--shot",
-                               "2.5:c:/odd:name.png", "--log", "run.jsonl", "--no-sound",
-                               "--time-limit", "30", "--scale", "2", "--fullscreen"});
+  const Parsed parsed = parse({"--headless",
+                               "--wav",
+                               "show.wav",
+                               "--shot",
+                               "10:city.png",
+                               "--shot",
+                               "2.5:c:/odd:name.png",
+                               "--log",
+                               "run.jsonl",
+                               "--no-sound",
+                               "--time-limit",
+                               "30",
+                               "--scale",
+                               "2",
+                               "--fullscreen",
+                               "--press",
+                               "150:esc",
+                               "--press",
+                               "0.25:F12",
+                               "--video",
+                               "show.mp4",
+                               "--video-size",
+                               "1280x960",
+                               "--start-at",
+                               "tunnel"});
   ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
   const Options& options = std::get<Options>(parsed.result);
   EXPECT_TRUE(options.headless);
@@ -82,6 +105,12 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(options.time_limit, 30 * pc::kPicosPerSecond);
   EXPECT_EQ(options.window_scale, 2);
   EXPECT_TRUE(options.fullscreen);
+  EXPECT_EQ(options.video_file, "show.mp4");
+  EXPECT_EQ(options.video_width, 1280);
+  EXPECT_EQ(options.video_height, 960);
+  EXPECT_EQ(options.start_at, "tunnel");
+  EXPECT_EQ(options.presses, (std::vector<KeyPress>{{150 * pc::kPicosPerSecond, kEscKey},
+                                                    {pc::kPicosPerSecond / 4, Set1Key{0x58}}}));
 }
 
 class BadCommandLine : public ::testing::TestWithParam<std::vector<const char*>> {};
@@ -93,16 +122,26 @@ TEST_P(BadCommandLine, IsReportedWithExitCodeTwo) {
   EXPECT_FALSE(parsed.err.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Mistakes, BadCommandLine,
-                         ::testing::Values(std::vector<const char*>{"--shot", "city.png"},
-                                           std::vector<const char*>{"--shot", "10:"},
-                                           std::vector<const char*>{"--shot", "-1:a.png"},
-                                           std::vector<const char*>{"--time-limit", "soon"},
-                                           std::vector<const char*>{"--scale", "0"},
-                                           std::vector<const char*>{"--scale", "9"},
-                                           std::vector<const char*>{"--wav"},
-                                           std::vector<const char*>{"--colour"},
-                                           std::vector<const char*>{"extra"}));
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, BadCommandLine,
+    ::testing::Values(
+        std::vector<const char*>{"--shot", "city.png"}, std::vector<const char*>{"--shot", "10:"},
+        std::vector<const char*>{"--shot", "-1:a.png"},
+        std::vector<const char*>{"--time-limit", "soon"},
+        std::vector<const char*>{"--press", "esc"}, std::vector<const char*>{"--press", "10:"},
+        std::vector<const char*>{"--press", ":esc"},
+        std::vector<const char*>{"--press", "10:escape"},
+        std::vector<const char*>{"--press", "10:f13"},
+        std::vector<const char*>{"--press", "-1:esc"},
+        std::vector<const char*>{"--press", "1e2:esc"}, std::vector<const char*>{"--press"},
+        std::vector<const char*>{"--scale", "0"}, std::vector<const char*>{"--scale", "9"},
+        std::vector<const char*>{"--wav"}, std::vector<const char*>{"--colour"},
+        std::vector<const char*>{"--video-size", "641x400"},
+        std::vector<const char*>{"--video-size", "640"},
+        std::vector<const char*>{"--video-size", "8000x400"},
+        std::vector<const char*>{"--video-size", "0x0"},
+        std::vector<const char*>{"--start-at", "pause"}, std::vector<const char*>{"--start-at"},
+        std::vector<const char*>{"extra"}));
 
 TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
   const Parsed parsed = parse({"--help"});
@@ -110,9 +149,27 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
   EXPECT_EQ(std::get<int>(parsed.result), 0);
   for (const char* text :
        {"--headless", "--wav FILE", "--shot SECONDS:FILE.png", "--log FILE", "--no-sound",
-        "--time-limit SECONDS", "--scale N", "--fullscreen", "124", "130"}) {
+        "--time-limit SECONDS", "--scale N", "--fullscreen", "--press SECONDS:KEY", "124", "130"}) {
     EXPECT_NE(parsed.out.find(text), std::string::npos) << text;
   }
+}
+
+TEST(CommandLine, VersionIsShownWithExitCodeZero) {
+  const Parsed parsed = parse({"--version"});
+  ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+  EXPECT_EQ(std::get<int>(parsed.result), 0);
+  EXPECT_EQ(parsed.out.rfind("intro (Quorvane release package) ", 0), 0u) << parsed.out;
+  EXPECT_EQ(parsed.out.back(), '\n');
+}
+
+TEST(CommandLine, DosDirectoryIsAnExistingDirectory) {
+  const Parsed given = parse({"--dos-dir", "."});
+  ASSERT_TRUE(std::holds_alternative<Options>(given.result)) << given.err;
+  EXPECT_EQ(std::get<Options>(given.result).dos_directory, ".");
+  EXPECT_TRUE(std::get<Options>(parse({}).result).dos_directory.empty());
+  const Parsed missing = parse({"--dos-dir", "no/such/directory"});
+  ASSERT_TRUE(std::holds_alternative<int>(missing.result));
+  EXPECT_EQ(std::get<int>(missing.result), kUsageExitCode);
 }
 
 }  // namespace

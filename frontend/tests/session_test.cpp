@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
+#include "machine/testing/file_size_limit.h"
 
 namespace frontend {
 namespace {
@@ -48,7 +50,7 @@ class SessionTest : public ::testing::Test {
     std::vector<JsonObject> log;
   };
 
-  Result run(std::string_view typed, Options options = {}, WatchingFrontend* frontend = nullptr,
+  Result run(std::string_view typed, Options options = {}, Frontend* frontend = nullptr,
              CardFactory cards = plug_named_card) {
     options.headless = true;
     // A show that cannot end (a part waiting for ticks that never come) fails
@@ -88,9 +90,27 @@ class SessionTest : public ::testing::Test {
   std::unique_ptr<ScriptedConsole> console_;
 };
 
+// How long each part lasts: its player ticks (one per path step, script
+// entry or credits frame) and its vertical retraces (the city's shutter, the
+// maze's end sequence, the title's flash, reveals and pauses, the tunnel's
+// frames).
+struct PartLength {
+  const char* part;
+  int ticks;
+  int retraces;
+};
+
+constexpr PartLength kPartLengths[] = {{"city", 1639, 190},
+                                       {"maze", 1899, 61},
+                                       {"title", 0, 95 + 6 * 111 * 3 + 3 * (301 + 1)},
+                                       {"tunnel", 0, 462},
+                                       {"credits", 87 * 24, 0}};
+constexpr double kRetracesPerSecond = 70.086;
+constexpr int kPauseRetraces = 60;
+
 class WholeShow : public SessionTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
+TEST_P(WholeShow, LogsEveryEventInOrderWithItsFieldsAndEachPartsLength) {
   WatchingFrontend frontend;
   const Result result = run(GetParam(), {}, &frontend);
   ASSERT_EQ(result.exit_code, 0) << result.errors;
@@ -133,9 +153,69 @@ TEST_P(WholeShow, LogsEveryEventInOrderWithItsFields) {
   EXPECT_EQ(last_event(result).size(), 3u);
   EXPECT_FALSE(frontend.frame_times.empty());
   EXPECT_FALSE(scratch_exists());
+
+  // Each part lasts as long as its ticks and retraces say.
+  // The Gravis UltraSound player ticks at 49.9992 Hz; the Sound Blaster
+  // player at one tick per 38 interrupts of 8 samples at 15,151.5 Hz.
+  const double ticks_per_second = std::string(GetParam()) == "14" ? 49.9992 : 15151.5 / 8 / 38;
+  std::map<std::string, double> starts;
+  std::map<std::string, double> lengths;
+  std::map<std::string, int> ticks;
+  double last_end = 0;
+  double pause = -1;
+  double show_start = 0;
+  double show_end = 0;
+  for (const JsonObject& line : result.log) {
+    const std::string& event = line.at("event").text;
+    const double t = std::stod(line.at("t").text);
+    if (event == "player_start") show_start = t;
+    if (event == "part_start") starts[line.at("part").text] = t;
+    if (event == "part_end") {
+      const std::string& part = line.at("part").text;
+      lengths[part] = t - starts[part];
+      ticks[part] = std::stoi(line.at("ticks").text);
+      last_end = t;
+    }
+    if (event == "pause_done") pause = t - last_end;
+    if (event == "player_stop") show_end = t;
+  }
+  for (const PartLength& length : kPartLengths) {
+    ASSERT_TRUE(lengths.count(length.part)) << length.part;
+    const double seconds = length.ticks / ticks_per_second + length.retraces / kRetracesPerSecond;
+    // Start-up and the frames around the end of a path take a few retraces.
+    EXPECT_NEAR(lengths[length.part], seconds, 0.25) << length.part;
+  }
+  // The credits take in one tick a frame: every line of the text, fed in.
+  EXPECT_EQ(ticks["credits"], 87 * 24);
+  EXPECT_NEAR(pause, kPauseRetraces / kRetracesPerSecond, 2 / kRetracesPerSecond);
+  EXPECT_NEAR(show_end - show_start, 165, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, WholeShow, ::testing::Values("14", "212"));
+
+TEST_F(SessionTest, EscPressedInTheCreditsEndsThemAndTheShow) {
+  constexpr double kPressAt = 150;
+  Options options;
+  options.presses = {{static_cast<pc::Picos>(kPressAt) * pc::kPicosPerSecond, kEscKey}};
+  const Result result = run("14", options);
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  const std::vector<std::string> names = event_names(result);
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+            (std::vector<std::string>{"pause_done", "part_start", "part_end", "scratch_deleted",
+                                      "player_stop", "exit"}));
+  const JsonObject& start = result.log[names.size() - 5];
+  const JsonObject& end = result.log[names.size() - 4];
+  EXPECT_EQ(start.at("part").text, "credits");
+  EXPECT_EQ(end.at("part").text, "credits");
+  // The credits were running when Esc went down, and ended with the frame
+  // that saw it: after the next tick.
+  EXPECT_LT(std::stod(start.at("t").text), kPressAt);
+  EXPECT_GE(std::stod(end.at("t").text), kPressAt);
+  EXPECT_LE(std::stod(end.at("t").text), kPressAt + 1.5 / 49.9992);
+  EXPECT_LT(std::stoi(end.at("ticks").text), 87 * 24);
+  EXPECT_FALSE(scratch_exists());
+}
 
 struct DialogCase {
   const char* typed;
@@ -280,21 +360,84 @@ TEST_F(SessionTest, ClosedWindowEndsTheShowWithExitCodeZero) {
   EXPECT_FALSE(scratch_exists());
 }
 
-TEST_F(SessionTest, CaptureFileThatCannotBeMadeEndsBeforeTheDialog) {
+struct UnwritableCapture {
+  const char* name;
+  std::filesystem::path Options::*file;  // nullptr: a shot
+  const char* path;                      // under the test's directory unless absolute
+};
+
+class CaptureThatCannotBeWritten : public SessionTest,
+                                   public ::testing::WithParamInterface<UnwritableCapture> {};
+
+TEST_P(CaptureThatCannotBeWritten, EndsTheRunBeforeTheDialog) {
+  std::filesystem::create_directory(directory_ / "taken.out");
+  const std::filesystem::path path = std::filesystem::path(GetParam().path).is_absolute()
+                                         ? std::filesystem::path(GetParam().path)
+                                         : directory_ / GetParam().path;
   Options options;
-  options.wav_file = directory_ / "missing" / "show.wav";
-  const Result result = run("14", options);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.errors.find("cannot write"), std::string::npos) << result.errors;
+  if (GetParam().file != nullptr) {
+    options.*GetParam().file = path;
+  } else {
+    options.shots = {{pc::kPicosPerSecond, directory_ / "fine.png"}, {0, path}};
+  }
+  console_ = std::make_unique<ScriptedConsole>("14");
+  WatchingFrontend frontend;
+  std::ostringstream errors;
+  options.headless = true;
+  SessionSetup setup;
+  setup.machine.dos_directory = directory_.path();
+  IntroSession session(options, *console_, frontend, errors, setup);
+  EXPECT_EQ(session.run(), 1);
+  EXPECT_NE(errors.str().find("intro: cannot write " + path.string()), std::string::npos)
+      << errors.str();
   EXPECT_EQ(console_->output, "");
+  EXPECT_FALSE(frontend.started);
   EXPECT_FALSE(scratch_exists());
+  // The check leaves nothing of its own.
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "fine.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, CaptureThatCannotBeWritten,
+    ::testing::Values(UnwritableCapture{"WavInAMissingDirectory", &Options::wav_file, "no/a.wav"},
+                      UnwritableCapture{"WavOnAFullDevice", &Options::wav_file, "/dev/full"},
+                      UnwritableCapture{"LogOverADirectory", &Options::log_file, "taken.out"},
+                      UnwritableCapture{"ShotOverADirectory", nullptr, "taken.out"},
+                      UnwritableCapture{"ShotInAMissingDirectory", nullptr, "no/a.png"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
+  Options options;
+  options.wav_file = directory_ / "show.wav";
+  options.time_limit = 3 * pc::kPicosPerSecond;
+  Result result;
+  {
+    // Room for about half a second of the GUS's 16-bit stereo.
+    const pc::testing::FileSizeLimit disk(100'000);
+    result = run("14", options);
+  }
+  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  EXPECT_NE(result.errors.find("cannot write " + (directory_ / "show.wav").string()),
+            std::string::npos)
+      << result.errors;
+  // Reported when it happened, long before the end.
+  EXPECT_LT(result.errors.find("cannot write"), result.errors.find("time limit"));
+  const std::vector<uint8_t> wav = testing::read_bytes(directory_ / "show.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_LE(wav.size(), 100'000u);
+  const auto u32 = [&wav](size_t at) {
+    return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
+           uint32_t{wav[at + 3]} << 24;
+  };
+  EXPECT_EQ(u32(40) + 44, wav.size());
+  EXPECT_EQ(u32(4) + 8, wav.size());
+  EXPECT_EQ(u32(40) % 4, 0u);  // whole stereo frames
 }
 
 TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
   Options options;
-  options.wav_file = "/dev/full";
+  options.shots = {{pc::kPicosPerSecond / 2, "/dev/full"}};
   WatchingFrontend frontend;
-  frontend.close_window_at_start = true;
   const Result result = run("14", options, &frontend);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write /dev/full"), std::string::npos) << result.errors;
@@ -310,6 +453,76 @@ TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
   EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
   EXPECT_NE(result.errors.find("no shot"), std::string::npos) << result.errors;
   EXPECT_FALSE(std::filesystem::exists(directory_ / "late.png"));
+}
+
+// Notes every picture it is shown (its time and a digest of its pixels and
+// palette) and the sound it is given, before and after the show started.
+class RecordingFrontend : public Frontend {
+ public:
+  struct Shown {
+    pc::Picos time;
+    uint64_t digest;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  bool wants_frames() const override { return true; }
+  void show_started(pc::Picos now) override { started_at = now; }
+  void frame_shown(const Frame& frame) override {
+    uint64_t digest = 0xCBF29CE484222325ull;
+    for (const uint8_t pixel : frame.pixels) digest = (digest ^ pixel) * 0x100000001B3ull;
+    for (const Rgb& colour : frame.palette) {
+      digest = (digest ^ (colour.red | colour.green << 8 | colour.blue << 16)) * 0x100000001B3ull;
+    }
+    shown.push_back({frame.time, digest});
+  }
+  void audio_samples(std::span<const uint8_t> bytes) override {
+    (started_at ? audio_after_start : audio_before_start) += bytes.size();
+  }
+  std::optional<pc::Picos> started_at;
+  std::vector<Shown> shown;
+  size_t audio_before_start = 0;
+  size_t audio_after_start = 0;
+};
+
+TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
+  Options options;
+  options.time_limit = 45 * pc::kPicosPerSecond;
+  RecordingFrontend full;
+  const Result full_run = run("14", options, &full);
+  ASSERT_TRUE(full_run.exit_code == 0 || full_run.exit_code == kTimeLimitExitCode)
+      << full_run.errors;
+  options.start_at = "maze";
+  RecordingFrontend skipped;
+  const Result skipping_run = run("14", options, &skipped);
+  ASSERT_EQ(skipping_run.exit_code, full_run.exit_code) << skipping_run.errors;
+  EXPECT_EQ(event_names(skipping_run), event_names(full_run));
+
+  double maze_start = -1;
+  for (const JsonObject& line : full_run.log) {
+    if (line.at("event").text == "part_start" && line.at("part").text == "maze") {
+      maze_start = std::stod(line.at("t").text);
+    }
+  }
+  ASSERT_GT(maze_start, 30);
+  ASSERT_TRUE(skipped.started_at);
+  EXPECT_NEAR(pc::picos_to_seconds(*skipped.started_at), maze_start, 1e-6);
+  EXPECT_EQ(skipped.audio_before_start, 0u);
+  EXPECT_GT(skipped.audio_after_start, 0u);
+  EXPECT_LT(skipped.audio_after_start, full.audio_after_start);
+  // The first picture is the one in view when the part starts; the rest are
+  // the full run's from there on.
+  ASSERT_FALSE(skipped.shown.empty());
+  const pc::Picos first = skipped.shown.front().time;
+  EXPECT_GE(first, *skipped.started_at);
+  std::vector<RecordingFrontend::Shown> full_from_there;
+  std::optional<RecordingFrontend::Shown> in_view;
+  for (const RecordingFrontend::Shown& frame : full.shown) {
+    if (frame.time <= first) in_view = frame;
+    if (frame.time > first) full_from_there.push_back(frame);
+  }
+  ASSERT_TRUE(in_view);
+  EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
+  EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
+            full_from_there);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "frontend/shot_taker.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
+#include "machine/testing/file_size_limit.h"
 #include "machine/testing/scripted_host.h"
 
 namespace frontend {
@@ -101,6 +102,18 @@ TEST(Png, UnwritableFileIsReported) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(write_png("/dev/full", Frame{}, error));
   EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+TEST(Png, PictureThatDoesNotFitLeavesNoFile) {
+  testing::ScratchDirectory directory;
+  std::string error;
+  {
+    const pc::testing::FileSizeLimit disk(100);
+    EXPECT_FALSE(write_png(directory / "cut.png", Frame{}, error));
+  }
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(directory / "cut.png"));
 }
 
 TEST(DacScale, MapsSixBitsOntoTheFullRange) {

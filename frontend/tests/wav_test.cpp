@@ -9,6 +9,7 @@
 #include "frontend/tests/test_support.h"
 #include "frontend/wav_writer.h"
 #include "machine/machine.h"
+#include "machine/testing/file_size_limit.h"
 
 namespace frontend {
 namespace {
@@ -186,15 +187,43 @@ TEST(Wav, RunWithoutACardGivesAnEmptyFile) {
   EXPECT_NE(errors.str().find("holds no samples"), std::string::npos);
 }
 
-TEST(Wav, FullDiskIsReported) {
+TEST(Wav, FullDevicesAreRefusedAtOnce) {
   std::ostringstream errors;
   WavWriter writer(errors);
-  ASSERT_TRUE(writer.open("/dev/full"));
-  writer.format({44'100, 2, 16});
-  const std::vector<uint8_t> samples(100'000, 0);
-  writer.samples(samples);
-  EXPECT_FALSE(writer.close());
+  EXPECT_FALSE(writer.open("/dev/full"));
   EXPECT_NE(errors.str().find("cannot write /dev/full"), std::string::npos) << errors.str();
+}
+
+// Whenever the file is looked at, during the recording and after a full
+// disk ended it, its header counts exactly the samples it holds.
+TEST(Wav, HeaderMatchesTheDataAtEveryStepAndAfterAFullDisk) {
+  testing::ScratchDirectory directory;
+  const std::filesystem::path file = directory / "show.wav";
+  std::ostringstream errors;
+  WavWriter writer(errors);
+  ASSERT_TRUE(writer.open(file));
+  writer.format({15'151, 1, 8});
+  const std::vector<uint8_t> block(3'001, 0x80);  // odd: no pad before the end
+  for (int step = 1; step <= 3; ++step) {
+    writer.samples(block);
+    const std::vector<uint8_t> wav = testing::read_bytes(file);
+    ASSERT_EQ(wav.size(), 44u + 3'001u * step);
+    EXPECT_EQ(u32(wav, 40), 3'001u * step);
+    EXPECT_EQ(u32(wav, 4), 36u + 3'001u * step);
+  }
+  {
+    const pc::testing::FileSizeLimit disk(44 + 3 * 3'001 + 1'000);
+    writer.samples(block);
+    writer.samples(block);
+  }
+  EXPECT_FALSE(writer.close());
+  EXPECT_NE(errors.str().find("cannot write " + file.string()), std::string::npos) << errors.str();
+  // The block that did not fit is cut off again; the pad byte could not be
+  // written, so none is counted.
+  const std::vector<uint8_t> wav = testing::read_bytes(file);
+  EXPECT_EQ(wav.size(), 44u + 3 * 3'001u);
+  EXPECT_EQ(u32(wav, 40), 3 * 3'001u);
+  EXPECT_EQ(u32(wav, 4), 36u + 3 * 3'001u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <array>
 #include <chrono>
 
+#include "frontend/pc_keys.h"
+
 // The page's side of the bridge: functions of the page object that
 // page/page.js installs as Module.page before the program starts.
 // clang-format off
@@ -15,8 +17,12 @@ EM_JS(void, page_console_write, (const uint8_t* bytes, size_t size), {
 EM_ASYNC_JS(int, page_next_typed, (), {
   return await Module.page.nextTyped();
 });
-EM_JS(int, page_take_scan_code, (), {
-  return Module.page.takeScanCode();
+// 1 (pressed) or 0 (released), the key's name at `name`; -1: no key.
+EM_JS(int, page_take_key, (char* name, int size), {
+  const key = Module.page.takeKey();
+  if (!key) return -1;
+  stringToUTF8(key.name, name, size);
+  return key.pressed ? 1 : 0;
 });
 EM_JS(void, page_show_started, (), {
   Module.page.showStarted();
@@ -57,6 +63,8 @@ constexpr pc::Picos kCheckInterval = kPicosPerMs;
 // The longest the run keeps the page's thread when it is behind: the page
 // stays responsive and paints.
 constexpr milliseconds kMaxBusy{12};
+// Room for the longest key name and its zero.
+constexpr int kMaxKeyName = 16;
 // The card's output goes to the page in blocks of about this length.
 constexpr int kSoundBlocksPerSecond = 100;
 
@@ -119,9 +127,7 @@ void PageFrontend::flush_sound() {
 std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos now) {
   if (now < next_check_) return std::nullopt;
   next_check_ = now + kCheckInterval;
-  for (int code = page_take_scan_code(); code >= 0; code = page_take_scan_code()) {
-    machine.key_event(static_cast<uint8_t>(code));
-  }
+  feed_keys(machine);
   const Pacer::Clock::time_point wall = Pacer::Clock::now();
   std::chrono::nanoseconds delay{0};
   if (!unpaced_) {
@@ -135,6 +141,18 @@ std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos n
   }
   if (delay.count() > 0 || wall - last_yield_ >= kMaxBusy) yield_to_page(delay);
   return std::nullopt;
+}
+
+void PageFrontend::feed_keys(pc::Machine& machine) {
+  std::array<char, kMaxKeyName> name{};
+  for (int pressed = page_take_key(name.data(), name.size()); pressed >= 0;
+       pressed = page_take_key(name.data(), name.size())) {
+    const std::optional<Set1Key> key = named_key(name.data());
+    if (!key) continue;
+    // Held keys repeat as the keyboard's typematic does: make codes again.
+    if (key->extended) machine.key_event(kExtendedPrefix);
+    machine.key_event(static_cast<uint8_t>(pressed != 0 ? key->make : key->make | kBreakBit));
+  }
 }
 
 void PageFrontend::yield_to_page(std::chrono::nanoseconds delay) {

@@ -44,6 +44,7 @@ class PageFrontend final : public Frontend {
   std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override;
 
  private:
+  void feed_keys(pc::Machine& machine);
   void flush_sound();
   void yield_to_page(std::chrono::nanoseconds delay);
 

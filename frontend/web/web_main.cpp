@@ -5,7 +5,9 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
+#include "frontend/private_directory.h"
 #include "frontend/session.h"
 #include "frontend/web/page_frontend.h"
 
@@ -42,9 +44,14 @@ int main() {
     make_event_device(kEventDevice);
     frontend::Options options;
     options.log_file = kEventDevice;
+    // The scratch file goes to a directory of the run's own, in the page's
+    // memory as all its files are.
+    const frontend::PrivateDirectory dos_directory;
+    frontend::SessionSetup setup;
+    setup.machine.dos_directory = dos_directory.path();
     frontend::web::PageConsole console;
     frontend::web::PageFrontend page(page_unpaced() != 0);
-    frontend::IntroSession session(options, console, page, std::cerr);
+    frontend::IntroSession session(options, console, page, std::cerr, std::move(setup));
     exit_code = session.run();
   } catch (const std::exception& error) {
     std::cerr << "intro: " << error.what() << "\n";

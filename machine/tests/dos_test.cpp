@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "machine/machine.h"
+#include "machine/testing/file_size_limit.h"
 #include "machine/testing/scripted_host.h"
 
 namespace pc {
@@ -113,14 +114,37 @@ TEST_F(DosFiles, ErrorsAreDosCodes) {
 }
 
 TEST_F(DosFiles, FullDiskStoresWhatFitsWithoutAnError) {
-  fs::create_symlink("/dev/full", directory_ / "full.tbm");
   Dos& dos = machine_->dos();
   const DosResult created = dos.create("full.tbm", 0);
   ASSERT_TRUE(created.ok());
+  const uint16_t handle = static_cast<uint16_t>(created.value);
   const uint8_t bytes[16] = {};
-  const DosResult written = dos.write(static_cast<uint16_t>(created.value), bytes, 16);
-  EXPECT_TRUE(written.ok());
-  EXPECT_EQ(written.value, 0u);
+  DosResult first;
+  DosResult second;
+  {
+    const testing::FileSizeLimit disk(10);
+    first = dos.write(handle, bytes, 16);
+    second = dos.write(handle, bytes, 16);
+  }
+  EXPECT_TRUE(first.ok());
+  EXPECT_EQ(first.value, 10u);
+  EXPECT_TRUE(second.ok());
+  EXPECT_EQ(second.value, 0u);
+  dos.close(handle);
+  EXPECT_EQ(fs::file_size(directory_ / "full.tbm"), 10u);
+}
+
+TEST_F(DosFiles, SymbolicLinksAreNeitherCreatedThroughNorOpened) {
+  const fs::path target = directory_ / "target.txt";
+  std::ofstream(target) << "the user's own file";
+  fs::create_symlink(target, directory_ / "link.tbm");
+  Dos& dos = machine_->dos();
+  EXPECT_EQ(dos.create("link.tbm", 0).error, kDosAccessDenied);
+  EXPECT_EQ(dos.open_read("link.tbm").error, kDosAccessDenied);
+  EXPECT_EQ(fs::file_size(target), 19u);
+  // Deleting the name removes the link, never what it points at.
+  EXPECT_TRUE(dos.remove("link.tbm").ok());
+  EXPECT_TRUE(fs::exists(target));
 }
 
 TEST_F(DosFiles, TooManyOpenFiles) {

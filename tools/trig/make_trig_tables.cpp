@@ -1,6 +1,11 @@
 // Writes the sine and cosine tables: 361 signed 16-bit little-endian entries
 // each, for whole degrees 0 to 360, 2048 times the sine (then the cosine) of
-// the angle truncated toward zero. Usage: make_trig_tables OUTPUT
+// the angle truncated toward zero, except that the full scale is stored one
+// unit short: 2048 and -2048 (sine 90 and 270, cosine 0, 180 and 360) are
+// stored as 2047 and -2047. The maze's bounce relies on it (sine 90 >> 7 is
+// 15, its first offset -5), and so does every cos >> 4 that must fit in a
+// signed byte. Usage: make_trig_tables OUTPUT
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +25,12 @@ int16_t scaled_truncated(double value) {
   return static_cast<int16_t>(std::trunc(scaled));
 }
 
+constexpr int16_t kFullScale = 2047;
+
+int16_t stored_entry(double value) {
+  return std::clamp<int16_t>(scaled_truncated(value), -kFullScale, kFullScale);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,7 +42,7 @@ int main(int argc, char** argv) {
   for (int table = 0; table < 2; ++table) {
     for (int degrees = 0; degrees <= 360; ++degrees) {
       const double radians = degrees * std::numbers::pi / 180.0;
-      const int16_t entry = scaled_truncated(table == 0 ? std::sin(radians) : std::cos(radians));
+      const int16_t entry = stored_entry(table == 0 ? std::sin(radians) : std::cos(radians));
       bytes.push_back(static_cast<uint8_t>(entry & 0xFF));
       bytes.push_back(static_cast<uint8_t>((entry >> 8) & 0xFF));
     }

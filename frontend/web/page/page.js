@@ -88,27 +88,21 @@
   }
 
   // --- The emulated keyboard ---------------------------------------------
-  // Set-1 make codes by KeyboardEvent.code; 0xE000 marks the extended keys.
-  const kScanCodes = {
-    Escape: 0x01, Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06,
-    Digit6: 0x07, Digit7: 0x08, Digit8: 0x09, Digit9: 0x0A, Digit0: 0x0B, Minus: 0x0C,
-    Equal: 0x0D, Backspace: 0x0E, Tab: 0x0F, KeyQ: 0x10, KeyW: 0x11, KeyE: 0x12, KeyR: 0x13,
-    KeyT: 0x14, KeyY: 0x15, KeyU: 0x16, KeyI: 0x17, KeyO: 0x18, KeyP: 0x19, BracketLeft: 0x1A,
-    BracketRight: 0x1B, Enter: 0x1C, ControlLeft: 0x1D, KeyA: 0x1E, KeyS: 0x1F, KeyD: 0x20,
-    KeyF: 0x21, KeyG: 0x22, KeyH: 0x23, KeyJ: 0x24, KeyK: 0x25, KeyL: 0x26, Semicolon: 0x27,
-    Quote: 0x28, Backquote: 0x29, ShiftLeft: 0x2A, Backslash: 0x2B, KeyZ: 0x2C, KeyX: 0x2D,
-    KeyC: 0x2E, KeyV: 0x2F, KeyB: 0x30, KeyN: 0x31, KeyM: 0x32, Comma: 0x33, Period: 0x34,
-    Slash: 0x35, ShiftRight: 0x36, NumpadMultiply: 0x37, AltLeft: 0x38, Space: 0x39,
-    CapsLock: 0x3A, F1: 0x3B, F2: 0x3C, F3: 0x3D, F4: 0x3E, F5: 0x3F, F6: 0x40, F7: 0x41,
-    F8: 0x42, F9: 0x43, F10: 0x44, F12: 0x58,
-    ControlRight: 0xE01D, AltRight: 0xE038, NumpadEnter: 0xE01C, Home: 0xE047, ArrowUp: 0xE048,
-    PageUp: 0xE049, ArrowLeft: 0xE04B, ArrowRight: 0xE04D, End: 0xE04F, ArrowDown: 0xE050,
-    PageDown: 0xE051, Insert: 0xE052, Delete: 0xE053,
-  };
-  const scanCodes = [];
+  // Keys go to the program by the names of the frontend's key table (esc,
+  // enter, space, a to z, 0 to 9, f1 to f12, the arrows), pressed or released.
+  const kNamedCodes = { Escape: 'esc', Enter: 'enter', NumpadEnter: 'enter', Space: 'space',
+                        ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right' };
+  const keys = [];
 
-  function takeScanCode() {
-    return scanCodes.length > 0 ? scanCodes.shift() : -1;
+  function keyName(code) {
+    if (kNamedCodes[code]) return kNamedCodes[code];
+    const match = /^(?:Key([A-Z])|Digit([0-9])|(F[0-9]+))$/.exec(code);
+    return match ? (match[1] || match[2] || match[3]).toLowerCase() : null;
+  }
+
+  // The next key pressed or released ({ name, pressed }), if any.
+  function takeKey() {
+    return keys.shift();
   }
 
   function toggleFullscreen() {
@@ -134,12 +128,10 @@
       return;
     }
     if (state.phase !== 'show') return;
-    const code = kScanCodes[event.code];
-    if (code === undefined) return;
+    const name = keyName(event.code);
+    if (!name) return;
     event.preventDefault();
-    // Held keys repeat as the keyboard's typematic does: make codes again.
-    if (code > 0xFF) scanCodes.push(0xE0);
-    scanCodes.push((code & 0xFF) | (pressed ? 0 : 0x80));
+    keys.push({ name, pressed });
   }
   document.addEventListener('keydown', (event) => key(event, true));
   document.addEventListener('keyup', (event) => key(event, false));
@@ -358,7 +350,7 @@
 
   window.Module = {
     page: {
-      unpaced, consoleWrite, nextTyped, takeScanCode, showStarted, showEnded, frame,
+      unpaced, consoleWrite, nextTyped, takeKey, showStarted, showEnded, frame,
       audioFormat, audioSamples, audioQueuedSeconds, sleep, eventBytes, programEnded,
     },
     print: (text) => console.log(text),

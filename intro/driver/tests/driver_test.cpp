@@ -12,6 +12,7 @@
 
 #include "intro/data/song_module.h"
 #include "intro/driver/intro_program.h"
+#include "machine/testing/file_size_limit.h"
 #include "machine/testing/scripted_host.h"
 
 namespace intro {
@@ -188,20 +189,32 @@ TEST_F(DriverTest, StagingFailuresEndWithFileErrorBeforeAnyPlayer) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> prepare;
+    uint64_t disk_bytes;
     bool leaves_something;
   };
+  const fs::path elsewhere = directory_ / "elsewhere.txt";
+  const uint64_t no_limit = RLIM_INFINITY;
   const Case cases[] = {
       // A directory where the file goes: the create is refused.
-      {"directory", [](const fs::path& p) { fs::create_directory(p); }, true},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, no_limit, true},
+      // A symbolic link is not followed: the create is refused.
+      {"link", [&](const fs::path& p) { fs::create_symlink(elsewhere, p); }, no_limit, true},
       // A full disk: the write stores fewer bytes than asked, without an error.
-      {"full disk", [](const fs::path& p) { fs::create_symlink("/dev/full", p); }, false},
+      {"full disk", [](const fs::path&) {}, 1000, false},
   };
   for (const Case& c : cases) {
     fs::remove_all(scratch());
+    std::ofstream(elsewhere) << "someone's file";
     c.prepare(scratch());
     host_ = pc::testing::ScriptedHost();
     trace_ = RecordingTrace();
-    EXPECT_EQ(run("14"), 1) << c.name;
+    int exit_code = 0;
+    {
+      const pc::testing::FileSizeLimit disk(c.disk_bytes);
+      exit_code = run("14");
+    }
+    EXPECT_EQ(exit_code, 1) << c.name;
+    EXPECT_EQ(fs::file_size(elsewhere), 14u) << c.name;
     EXPECT_EQ(host_.console, std::string(kCardQuestion) + kPortQuestion + "File Error!") << c.name;
     EXPECT_EQ(machine_->vga().mode(), 0x03) << c.name;
     EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "staged"), 0) << c.name;

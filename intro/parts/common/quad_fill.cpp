@@ -49,22 +49,26 @@ void rasterise_edge(RowTable& table, int last_row, ScreenPoint from, ScreenPoint
     // x-major: each row after the first takes the x of the first pixel
     // stepped onto it. The walk steps onto row r (counted from y1) at the
     // first step whose error is not negative, x_extent * (2r - 1) /
-    // (2 * row_extent) pixels along, rounded up. That count is carried as a quotient and a
-    // remainder from row to row, so a wide edge costs no more than a steep
-    // one.
+    // (2 * row_extent) pixels along, rounded up. That count is carried as a
+    // quotient and a remainder from row to row, so a wide edge costs no more
+    // than a steep one. One division per edge: the step per row, 2 * x_extent
+    // / divisor, is twice the first quotient and remainder with the
+    // remainder's carry.
     const int32_t divisor = 2 * row_extent;
-    const int32_t whole_step = 2 * x_extent / divisor;
-    const int32_t rest_step = 2 * x_extent % divisor;
     int32_t whole = x_extent / divisor;
     int32_t rest = x_extent % divisor;
+    const int32_t step_carry = 2 * rest >= divisor;
+    const int32_t whole_step = 2 * whole + step_carry;
+    // The remainder moves on by rest_step and wraps below the divisor: one
+    // addition and a selection per row, since the carries follow no pattern
+    // a branch predictor could learn.
+    const int32_t rest_step_less_divisor = 2 * rest - (divisor & -step_carry) - divisor;
     for (int32_t row = y1 + 1; row <= y2; ++row) {
-      table[row] = entry(x1 + x_step * (whole + (rest > 0 ? 1 : 0)));
-      whole += whole_step;
-      rest += rest_step;
-      if (rest >= divisor) {
-        rest -= divisor;
-        ++whole;
-      }
+      table[row] = entry(x1 + x_step * (whole + (rest > 0)));
+      const int32_t wrapped = rest + rest_step_less_divisor;
+      const bool carry = wrapped >= 0;
+      rest = carry ? wrapped : wrapped + divisor;
+      whole += whole_step + carry;
     }
   } else {
     // Row-major: each row after the first takes the x the walk had on the
@@ -73,12 +77,9 @@ void rasterise_edge(RowTable& table, int last_row, ScreenPoint from, ScreenPoint
     int32_t error = 2 * x_extent - row_extent;
     for (int32_t row = y1 + 1; row <= y2; ++row) {
       table[row] = entry(x);
-      if (error < 0) {
-        error += 2 * x_extent;
-      } else {
-        x += x_step;
-        error += 2 * x_extent - 2 * row_extent;
-      }
+      const int32_t step = -static_cast<int32_t>(error >= 0);  // all ones or 0
+      x += x_step & step;
+      error += 2 * x_extent - (2 * row_extent & step);
     }
   }
   table[y2] = entry(x2);
@@ -94,12 +95,21 @@ QuadFill::QuadFill(UnchainedPages& pages, int last_row, int first_screen_row)
 void QuadFill::fill(const std::array<ScreenPoint, 4>& corners, uint8_t colour) {
   int top = 0;
   int16_t bottom_y = corners[0].y;
+  int16_t left_x = corners[0].x;
+  int16_t right_x = corners[0].x;
   for (int i = 1; i < 4; ++i) {
     if (corners[i].y < corners[top].y) top = i;
     bottom_y = std::max(bottom_y, corners[i].y);
+    left_x = std::min(left_x, corners[i].x);
+    right_x = std::max(right_x, corners[i].x);
   }
   const int16_t top_y = corners[top].y;
   if (bottom_y <= 0 || top_y > last_row_) return;
+  // A quad wholly left or right of the screen draws nothing: every row-table
+  // entry it would use lies between its corners' x (each chain runs unbroken
+  // from the top row to the bottom row, so no row keeps an entry of an
+  // earlier quad).
+  if (right_x < 0 || left_x > kScreenWidth - 1) return;
   // Each chain takes at least one edge and reaches a bottom corner within
   // three.
   int at = top;
@@ -117,53 +127,35 @@ void QuadFill::fill(const std::array<ScreenPoint, 4>& corners, uint8_t colour) {
 
   const int first_row = std::max<int>(top_y, 0);
   const int last_row = std::min<int>(bottom_y, last_row_);
-  // The face is one colour and its rows do not overlap, so the order of the
-  // writes within it changes nothing on the page: the whole bytes of every
-  // row go first with all planes, then the partial bytes at the span ends,
-  // grouped by their plane mask. The map mask then changes a few times per
-  // quad instead of up to three times per row.
   pc::Vga& vga = pages_.machine().vga();
+  const int page_offset = pages_.back_page_offset() + kRowBytes * first_screen_row_;
   const uint16_t pair = static_cast<uint16_t>(colour << 8 | colour);
-  std::array<int, 16> partial_counts{};
-  pages_.set_map_mask(kAllPlanes);
   for (int row = first_row; row <= last_row; ++row) {
-    int left = row_table_a_[row];
-    int right = row_table_b_[row];
-    if (left > right) std::swap(left, right);
-    if (left > kScreenWidth - 1 || right < 0) continue;
-    left = std::max(left, 0);
-    right = std::min(right, kScreenWidth - 1);
-    const int row_start = pages_.back_page_offset() + kRowBytes * (first_screen_row_ + row);
+    const int left = std::max<int>(std::min(row_table_a_[row], row_table_b_[row]), 0);
+    const int right =
+        std::min<int>(std::max(row_table_a_[row], row_table_b_[row]), kScreenWidth - 1);
+    if (left > right) continue;  // wholly left or right of the screen
+    const int row_start = page_offset + kRowBytes * row;
     const int first_byte = left >> 2;
     const int last_byte = right >> 2;
-    uint8_t first_mask = kFirstByteMasks[left & 3];
-    const uint8_t last_mask = kLastByteMasks[right & 3];
-    // A span within one byte is one write with the planes of both ends.
-    if (first_byte == last_byte) first_mask &= last_mask;
-    const auto add_partial = [&](int byte, uint8_t planes) {
-      partial_bytes_[planes][partial_counts[planes]++] = static_cast<uint16_t>(row_start + byte);
-    };
-    int whole_first = first_byte;
-    int whole_last = last_byte;
-    if (first_mask != kAllPlanes) {
-      add_partial(first_byte, first_mask);
-      ++whole_first;
+    if (first_byte == last_byte) {
+      // A span within one byte is one write with the planes of both ends.
+      pages_.set_map_mask(kFirstByteMasks[left & 3] & kLastByteMasks[right & 3]);
+      vga.write8(static_cast<uint16_t>(row_start + first_byte), colour);
+      continue;
     }
-    if (first_byte != last_byte && last_mask != kAllPlanes) {
-      add_partial(last_byte, last_mask);
-      --whole_last;
-    }
-    if (whole_first > whole_last) continue;
-    // Two bytes per 16-bit store, an odd one at the end.
-    const int words = (whole_last - whole_first + 1) / 2;
-    vga.fill16(static_cast<uint16_t>(row_start + whole_first), static_cast<uint32_t>(words), pair);
-    if ((whole_last - whole_first) % 2 == 0)
-      vga.write8(static_cast<uint16_t>(row_start + whole_last), colour);
-  }
-  for (int planes = 1; planes < kAllPlanes; ++planes) {
-    if (partial_counts[planes] == 0) continue;
-    pages_.set_map_mask(static_cast<uint8_t>(planes));
-    for (int i = 0; i < partial_counts[planes]; ++i) vga.write8(partial_bytes_[planes][i], colour);
+    // The end bytes with their masks (a whole end byte among them), the
+    // bytes between with all planes, two per 16-bit store and an odd one at
+    // the end.
+    pages_.set_map_mask(kFirstByteMasks[left & 3]);
+    vga.write8(static_cast<uint16_t>(row_start + first_byte), colour);
+    pages_.set_map_mask(kLastByteMasks[right & 3]);
+    vga.write8(static_cast<uint16_t>(row_start + last_byte), colour);
+    pages_.set_map_mask(kAllPlanes);
+    const int whole_bytes = last_byte - first_byte - 1;
+    vga.fill16(static_cast<uint16_t>(row_start + first_byte + 1),
+               static_cast<uint32_t>(whole_bytes / 2), pair);
+    if (whole_bytes & 1) vga.write8(static_cast<uint16_t>(row_start + last_byte - 1), colour);
   }
 }
 

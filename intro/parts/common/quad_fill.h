@@ -45,9 +45,6 @@ class QuadFill {
   int first_screen_row_;
   RowTable row_table_a_{};
   RowTable row_table_b_{};
-  // Page offsets of the partial bytes of one fill, by plane mask; a row has
-  // at most one partial byte of each mask.
-  std::array<std::array<uint16_t, kRowTableSize>, 16> partial_bytes_{};
 };
 
 }  // namespace intro

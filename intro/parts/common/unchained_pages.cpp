@@ -46,10 +46,6 @@ void UnchainedPages::flip() {
   back_page_ = 1 - back_page_;
 }
 
-void UnchainedPages::set_map_mask(uint8_t planes) {
-  write_indexed(machine_, kSequencer, 0x02, planes);
-}
-
 void UnchainedPages::fill_rows(int page, int first_row, int last_row, uint8_t colour) {
   first_row = std::max(first_row, 0);
   last_row = std::min(last_row, kScreenHeight - 1);

@@ -24,6 +24,9 @@ void start_wait(pc::Machine& machine);
 void end_wait(pc::Machine& machine);
 
 class UnchainedPages {
+  static constexpr uint16_t kSequencerIndex = 0x3C4;
+  static constexpr uint8_t kMapMaskIndex = 0x02;
+
  public:
   explicit UnchainedPages(pc::Machine& machine) : machine_(machine) {}
 
@@ -39,8 +42,11 @@ class UnchainedPages {
   int back_page() const { return back_page_; }
   uint16_t back_page_offset() const { return kPageOffsets[back_page_]; }
 
-  // Sequencer map mask: the planes that the following writes reach.
-  void set_map_mask(uint8_t planes);
+  // Sequencer map mask: the planes that the following writes reach. Inline:
+  // the fills change it for nearly every span they draw.
+  void set_map_mask(uint8_t planes) {
+    machine_.out16(kSequencerIndex, static_cast<uint16_t>(planes << 8 | kMapMaskIndex));
+  }
   // Rows `first_row` to `last_row` of `page`, all 320 pixels, in `colour`,
   // with all planes enabled (two bytes per 16-bit store). Rows outside 0 to
   // 199 are not written.

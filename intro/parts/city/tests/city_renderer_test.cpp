@@ -48,39 +48,44 @@ TEST(TransformPoint, MatchesHandComputedValues) {
   }
 }
 
+// Heading and tilt 0 multiply by cos 0 = 2047 and shift by 11: a positive
+// coordinate comes out one unit smaller for each pass (x and y once, z
+// twice), a negative one (of less than 2048) unchanged.
+
 TEST(TransformPoint, TranslationIsInEighthsShiftedDown) {
   // -1 >> 3 is -1: the translation rounds toward minus infinity.
   CameraPoint out;
   transform_point({0, 0, 100}, {-1, 7, 0, 0}, out);
   EXPECT_EQ(out.x, -1);
-  EXPECT_EQ(out.z, 100);
+  EXPECT_EQ(out.z, 98);
 }
 
 TEST(TransformPoint, PointsAtDepthOneOrLessAreBehindAndKeepTheirPosition) {
-  // Heading and tilt 0 leave camera space equal to world space.
   struct Case {
-    int16_t z;
+    int16_t world_z;
+    int16_t camera_z;
     bool behind;
   };
-  for (const Case c :
-       {Case{1, true}, Case{0, true}, Case{-40, true}, Case{2, false}, Case{3, false}}) {
+  for (const Case c : {Case{3, 1, true}, Case{2, 0, true}, Case{-40, -40, true}, Case{4, 2, false},
+                       Case{5, 3, false}}) {
     CameraPoint out;
     out.screen = {1234, -321};
-    transform_point({10, 5, c.z}, {}, out);
-    EXPECT_EQ(out.behind, c.behind) << c.z;
-    EXPECT_EQ(out.z, c.z);
+    transform_point({10, 5, c.world_z}, {}, out);
+    EXPECT_EQ(out.behind, c.behind) << c.world_z;
+    EXPECT_EQ(out.z, c.camera_z);
     if (c.behind) {
-      EXPECT_EQ(out.screen, (ScreenPoint{1234, -321})) << c.z;
+      EXPECT_EQ(out.screen, (ScreenPoint{1234, -321})) << c.world_z;
     } else {
-      // d = 1 for both 2 and 3.
-      EXPECT_EQ(out.screen, (ScreenPoint{160 + 1280, 69 + 640})) << c.z;
+      // d = 1 for both 2 and 3; X' = 9, Y' = 4.
+      EXPECT_EQ(out.screen, (ScreenPoint{160 + 1152, 69 + 512})) << c.world_z;
     }
   }
 }
 
 TEST(TransformPoint, ScreenCoordinatesSaturate) {
   CameraPoint out;
-  transform_point({300, -400, 2}, {}, out);
+  // d = 1: 128 * 299 and 128 * -400 lie beyond 16 bits.
+  transform_point({300, -400, 4}, {}, out);
   EXPECT_EQ(out.screen, (ScreenPoint{32767, -32768}));
 }
 
@@ -219,26 +224,29 @@ TEST_F(RendererTest, BackdropSplitsSkyAndGround) {
 }
 
 TEST_F(RendererTest, DrawsAFaceAtItsProjection) {
-  // At depth 200 (d = 100): x = 128 * X' / 100 + 160, y = 128 * Y' / 100 + 69.
+  // At depth 200 Z' is 198 (d = 99), X' -50 and 49, Y' -20 and 19:
+  // x = 128 * X' / 99 + 160, y = 128 * Y' / 99 + 69.
   wall(-50, 50, 200, 150);
   draw({});
   EXPECT_EQ(pixel(160, 69), 150);
   EXPECT_EQ(pixel(96, 44), 150);   // -64, -25: the top-left corner
-  EXPECT_EQ(pixel(224, 94), 150);  // 64, 25: the bottom-right corner
+  EXPECT_EQ(pixel(223, 93), 150);  // 63, 24: the bottom-right corner
+  EXPECT_EQ(pixel(224, 93), background(93));
+  EXPECT_EQ(pixel(223, 94), background(94));
   EXPECT_EQ(pixel(95, 69), background(69));
-  EXPECT_EQ(pixel(225, 69), background(69));
+  EXPECT_EQ(pixel(224, 69), background(69));
   EXPECT_EQ(pixel(160, 43), background(43));
   EXPECT_EQ(pixel(160, 95), background(95));
 }
 
 TEST_F(RendererTest, AFaceWithACornerAtDepthOneIsNotDrawn) {
   wall(-50, 50, 200, 150);
-  points[2].z = 1;  // the top-left corner
+  points[2].z = 3;  // the top-left corner at Z' = 1
   draw({});
   for (int row = 0; row <= 150; ++row) {
     for (int x = 0; x < 320; x += 7) ASSERT_EQ(pixel(x, row), background(row)) << x << "," << row;
   }
-  points[2].z = 2;
+  points[2].z = 4;  // Z' = 2, d = 1
   draw({});
   EXPECT_EQ(pixel(160, 69), 150);
 }
@@ -249,14 +257,15 @@ TEST_F(RendererTest, FacesSeenFromBehindOrWiderThan320AreNotDrawn) {
   EXPECT_EQ(pixel(160, 69), background(69));
   faces.clear();
   points.clear();
-  // 256 * 126 / 100 = 322 pixels wide at depth 100 (d = 50): not drawn.
+  // At depth 100 (Z' = 98, d = 49) X' 62 and -63 lie 325 pixels apart
+  // (321 and -4): not drawn.
   wall(-63, 63, 100, 149);
   draw({});
   EXPECT_EQ(pixel(160, 69), background(69));
   faces.clear();
   points.clear();
-  // 319 pixels wide (321 to 2): drawn.
-  wall(-62, 63, 100, 149);
+  // X' 61 and -62: 320 apart (319 and -1), drawn.
+  wall(-62, 62, 100, 149);
   draw({});
   EXPECT_EQ(pixel(160, 69), 149);
 }
@@ -273,7 +282,7 @@ TEST_F(RendererTest, FarFacesFirstNearFacesOnTop) {
   renderer.draw_frame({});
   ASSERT_EQ(renderer.face_order().size(), 3u);
   EXPECT_EQ(renderer.face_order()[0].face, 1);
-  EXPECT_EQ(renderer.face_order()[0].depth_key, 800);
+  EXPECT_EQ(renderer.face_order()[0].depth_key, 4 * 198);
   EXPECT_EQ(renderer.face_order()[2].face, 2);
 }
 

@@ -1,0 +1,132 @@
+// The window on an X server without a window manager (Xvfb): after every
+// fullscreen toggle the picture fills the drawable, edge to edge.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "frontend/frame.h"
+#include "frontend/live/sdl_window.h"
+#include "frontend/tests/live/x_server.h"
+// Last: Xlib's macros (None, Bool) would clash with the headers above.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace frontend {
+namespace {
+
+// A white picture with a red last row and column: a picture drawn larger
+// than the drawable loses them.
+Frame edged_frame() {
+  Frame frame;
+  frame.palette[1] = {255, 255, 255};
+  frame.palette[2] = {255, 0, 0};
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      const bool edge = x == Frame::kWidth - 1 || y == Frame::kHeight - 1;
+      frame.pixels[y * Frame::kWidth + x] = edge ? 2 : 1;
+    }
+  }
+  return frame;
+}
+
+class NoWindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::have_xvfb()) GTEST_SKIP() << "no Xvfb";
+    server_.emplace();
+    ASSERT_FALSE(server_->display().empty());
+    ::setenv("DISPLAY", server_->display().c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::ostringstream errors;
+    ASSERT_TRUE(window_.open(2, false, errors)) << errors.str();
+    display_ = XOpenDisplay(server_->display().c_str());
+    ASSERT_NE(display_, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(window_.id()), &info));
+    x_window_ = info.info.x11.window;
+  }
+  void TearDown() override {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    window_.close();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // The drawable's size as the server has it.
+  std::pair<int, int> drawable_size() {
+    XSync(display_, False);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display_, x_window_, &root, &x, &y, &width, &height, &border, &depth);
+    return {static_cast<int>(width), static_cast<int>(height)};
+  }
+
+  // Lets the window handle what the server sent, as the live run does, until
+  // SDL's idea of the window's size is the server's (or a guard time has
+  // passed, after which the check fails), then shows the picture.
+  void settle() {
+    const Uint64 give_up = SDL_GetTicks64() + 10'000;
+    for (;;) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT) window_.redraw();
+      }
+      int width = 0, height = 0;
+      SDL_GetWindowSize(SDL_GetWindowFromID(window_.id()), &width, &height);
+      if (std::pair(width, height) == drawable_size() || SDL_GetTicks64() > give_up) break;
+      SDL_WaitEventTimeout(nullptr, 10);
+    }
+    window_.show(edged_frame());
+  }
+
+  // The drawable's size and whether the picture reaches all its edges: the
+  // corners of the 4:3 area are red at the right and the bottom.
+  void expect_picture_fills_the_drawable() {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(display_, x_window_, &root, &x, &y, &width, &height, &border, &depth));
+    XImage* image = XGetImage(display_, x_window_, 0, 0, width, height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    // The 4:3 area, letterboxed as the window draws it.
+    int area_w = static_cast<int>(width), area_h = static_cast<int>(height);
+    if (area_w * 3 > area_h * 4) {
+      area_w = area_h * 4 / 3;
+    } else {
+      area_h = area_w * 3 / 4;
+    }
+    const int left = (static_cast<int>(width) - area_w) / 2;
+    const int top = (static_cast<int>(height) - area_h) / 2;
+    const auto pixel = [&](int px, int py) { return XGetPixel(image, px, py) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(left + area_w - 1, top + area_h / 2), 0xFF0000u) << width << "x" << height;
+    EXPECT_EQ(pixel(left + area_w / 2, top + area_h - 1), 0xFF0000u) << width << "x" << height;
+    EXPECT_EQ(pixel(left, top), 0xFFFFFFu) << width << "x" << height;
+    EXPECT_EQ(pixel(left + area_w / 2, top + area_h / 2), 0xFFFFFFu) << width << "x" << height;
+    XDestroyImage(image);
+  }
+
+  std::optional<testing::XServer> server_;
+  SdlWindow window_;
+  Display* display_ = nullptr;
+  Window x_window_ = 0;
+};
+
+TEST_F(NoWindowManager, PictureFillsTheDrawableAfterEveryToggle) {
+  settle();
+  expect_picture_fills_the_drawable();
+  for (int toggle = 1; toggle <= 4; ++toggle) {
+    window_.toggle_fullscreen();
+    settle();
+    SCOPED_TRACE(toggle);
+    expect_picture_fills_the_drawable();
+  }
+}
+
+}  // namespace
+}  // namespace frontend

@@ -1,0 +1,165 @@
+#include "intro/parts/credits/credits_part.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "intro/parts/common/palette.h"
+#include "intro/parts/common/unchained_pages.h"
+
+namespace intro::credits {
+
+namespace {
+
+constexpr uint16_t kKeyboardData = 0x60;
+constexpr uint8_t kEscMake = 0x01;
+constexpr int kLeftPhaseStep = 2;
+constexpr int kRightPhaseStep = 4;
+constexpr int16_t kLastWaveEntry = 359;
+constexpr int kWidthBase = 190;
+constexpr int kColumnOffset = 40;
+constexpr uint16_t kGlyphRowsBytes = kGlyphSize * kSheetWidth;
+
+// The font's shading ramp: letter pixels use the even entries 2 to 14, and
+// the odd ones and 16 to 31 repeat them; 248 and 255 as the font's other
+// colours; everything else black.
+constexpr std::array<uint8_t, kPaletteBytes> make_palette() {
+  std::array<uint8_t, kPaletteBytes> rgb{};
+  const auto set = [&rgb](int entry, uint8_t red, uint8_t green, uint8_t blue) {
+    rgb[3 * entry] = red;
+    rgb[3 * entry + 1] = green;
+    rgb[3 * entry + 2] = blue;
+  };
+  constexpr uint8_t kRamp[7][3] = {{60, 60, 60}, {52, 52, 60}, {44, 44, 56}, {36, 36, 56},
+                                   {28, 28, 52}, {20, 20, 44}, {12, 12, 40}};
+  for (int shade = 0; shade < 7; ++shade) {
+    const auto& [red, green, blue] = kRamp[shade];
+    const int even = 2 + 2 * shade;
+    // The darkest shade's second entry is 16, not 15.
+    const int odd = shade == 6 ? 16 : even + 1;
+    for (const int entry : {even, odd, even + 16, even + 17}) set(entry, red, green, blue);
+  }
+  set(248, 63, 22, 3);
+  set(255, 63, 63, 63);
+  return rgb;
+}
+
+constexpr std::array<uint8_t, kPaletteBytes> kPalette = make_palette();
+
+// A ring offset moved on by `step`, back to 0 once it reaches the ring's end.
+uint16_t advance(uint16_t position, uint16_t step) {
+  const auto moved = static_cast<uint16_t>(position + step);
+  return moved >= kRingBytes ? 0 : moved;
+}
+
+// A wave table entry number moved back by `step`, to 359 instead of 0 or
+// below (entry 0 is never used).
+int16_t step_back(int16_t entry, int step) {
+  const auto moved = static_cast<int16_t>(entry - step);
+  return moved <= 0 ? kLastWaveEntry : moved;
+}
+
+}  // namespace
+
+void shrink_line(std::span<const uint8_t, kHalfLineBytes> source, int n, std::span<uint8_t> out) {
+  const int source_step = 2 * n;
+  const int output_step = 2 * n - 2 * kHalfLineBytes;
+  int error = 2 * n - kHalfLineBytes;
+  std::size_t from = 0;
+  std::size_t to = 0;
+  const auto skip = [&] {
+    do {
+      ++from;
+      error += source_step;
+    } while (error < 0);
+  };
+  if (error <= 0) skip();
+  for (int count = n; --count != 0;) {
+    out[to++] = source[from++];
+    error += output_step;
+    if (error < 0) skip();
+  }
+}
+
+Credits::Credits(const PartContext& context, const LargeFont& font, std::span<const uint8_t> text,
+                 const WaveTable& wave)
+    : context_(context), font_(font), text_(text), wave_(wave), screen_(context.machine) {
+  if (!is_credits_text(text) || text.size() > UINT16_MAX) {
+    throw std::invalid_argument("credits: not a credits text");
+  }
+  for (const uint16_t offset : font.glyph_offsets) {
+    if (offset + std::size_t{kGlyphRowsBytes} > font.sheet.size()) {
+      throw std::invalid_argument("credits: a glyph lies outside the font sheet");
+    }
+  }
+  if (std::any_of(wave.begin(), wave.end(),
+                  [](int16_t entry) { return entry < kWaveLowest || entry > kWaveHighest; })) {
+    throw std::invalid_argument("credits: wave table entry out of range");
+  }
+}
+
+void Credits::run() {
+  start_up();
+  while (frame()) {
+  }
+}
+
+void Credits::start_up() {
+  pc::Machine& machine = context_.machine;
+  machine.bios().set_video_mode(0x13);
+  // Never removed: the routine stays enabled until the player stops.
+  context_.hooks.install(pc::member_routine<&Credits::tick>(this));
+  ring_.fill(0);
+  load_palette(machine, kPalette);
+}
+
+bool Credits::frame() {
+  pc::Machine& machine = context_.machine;
+  store_glyph_row();
+  const uint16_t source = view_position_;
+  store_position_ = advance(store_position_, kRingLineBytes);
+  view_position_ = advance(view_position_, kRingLineBytes);
+  draw_rows(source);
+  end_wait(machine);
+  left_phase_ = step_back(left_phase_, kLeftPhaseStep);
+  right_phase_ = step_back(right_phase_, kRightPhaseStep);
+  while (tick_flag_ == 0) machine.idle();
+  tick_flag_ = 0;
+  ++frames_;
+  if (machine.in8(kKeyboardData) == kEscMake) return false;
+  return end_flag_ == 0;
+}
+
+void Credits::store_glyph_row() {
+  for (int k = 0; k < kCreditsLineLength; ++k) {
+    const uint8_t c = text_[text_position_ + k];
+    const auto glyph_row =
+        font_.sheet.subspan(font_.glyph_offsets[c - 'A'] + glyph_row_offset_, kGlyphSize);
+    std::copy(glyph_row.begin(), glyph_row.end(),
+              ring_.begin() + store_position_ + kFirstCopyAt + kGlyphSize * k);
+    std::copy(glyph_row.begin(), glyph_row.end(),
+              ring_.begin() + store_position_ + kSecondCopyAt + kGlyphSize * k);
+  }
+  glyph_row_offset_ = static_cast<uint16_t>(glyph_row_offset_ + kSheetWidth);
+  if (glyph_row_offset_ == kGlyphRowsBytes) {
+    glyph_row_offset_ = 0;
+    text_position_ = static_cast<uint16_t>(text_position_ + kCreditsLineLength);
+    if (text_[text_position_] == 0) end_flag_ = 1;
+  }
+}
+
+void Credits::draw_rows(uint16_t source) {
+  int16_t l = left_phase_;
+  int16_t r = right_phase_;
+  for (int y = kFirstScreenRow; y <= kLastScreenRow; ++y) {
+    const int n = wave_[r] + kWidthBase - wave_[l];
+    shrink_line(std::span<const uint8_t, kHalfLineBytes>(ring_.data() + source, kHalfLineBytes), n,
+                row_pixels_);
+    screen_.write_row(wave_[l] - kColumnOffset, y,
+                      std::span<const uint8_t>(row_pixels_).first(static_cast<std::size_t>(n - 1)));
+    source = advance(source, kHalfLineBytes);
+    l = step_back(l, 1);
+    r = step_back(r, 1);
+  }
+}
+
+}  // namespace intro::credits

@@ -1,0 +1,101 @@
+// The credits scroller, the last part of the show: the credits text rises
+// two screen rows a frame through rows 25 to 174 in the large letters at
+// twice their height, eleven to a line, each screen row squeezed between two
+// edges that sway on their own sine waves. One frame per player tick, until
+// the text has been fed in or Esc is seen on the keyboard port.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "intro/data/credits_data.h"
+#include "intro/parts/common/mode13_screen.h"
+#include "intro/show/part.h"
+
+namespace intro::credits {
+
+// The large-letter font as the part reads it: the sheet, 312 pixels wide in
+// bands of 24 rows, and the sheet offsets of the glyphs of 'A' to '['.
+struct LargeFont {
+  std::span<const uint8_t> sheet;
+  std::span<const uint16_t, 27> glyph_offsets;
+};
+
+inline constexpr int kGlyphSize = 24;
+inline constexpr int kSheetWidth = 312;
+
+// The line ring: 76 ring lines of 540 bytes, each one glyph row of a text
+// line twice over (bytes 4 to 267 and 274 to 537, the rest 0), so that read
+// as 270-byte halves each ring line fills two screen rows. The buffer runs
+// one ring line past the ring, where the first row stored lands.
+inline constexpr uint16_t kRingLineBytes = 540;
+inline constexpr uint16_t kHalfLineBytes = 270;
+inline constexpr uint16_t kRingBytes = 41040;
+inline constexpr std::size_t kLineRingBufferBytes = 41580;
+inline constexpr uint16_t kFirstCopyAt = 4;
+inline constexpr uint16_t kSecondCopyAt = 274;
+inline constexpr uint16_t kFirstStorePosition = kRingBytes - kHalfLineBytes;  // 40,770
+
+inline constexpr int kFirstScreenRow = 25;
+inline constexpr int kLastScreenRow = 174;
+
+// Shrinks the 270-byte `source` line into the first n - 1 bytes of `out`
+// (n from 131 to 249) with an integer error walk that skips source bytes
+// and copies the others, margins included. Reads only `source`.
+void shrink_line(std::span<const uint8_t, kHalfLineBytes> source, int n, std::span<uint8_t> out);
+
+class Credits final : public Part {
+ public:
+  // `text`: lines of 11 characters 'A' to '[' and their 0 byte; `wave`:
+  // entries 70 to 129. Throws std::invalid_argument for a text, a font or a
+  // wave table that does not have that form.
+  Credits(const PartContext& context, const LargeFont& font, std::span<const uint8_t> text,
+          const WaveTable& wave);
+
+  void run() override;
+
+  // The entry's two halves: the start-up, and one frame of the loop, which
+  // says whether another follows.
+  void start_up();
+  bool frame();
+
+  // The tick routine the players call through the tick hook.
+  void tick() { tick_flag_ = 1; }
+
+  // Frames drawn: each took in the ticks that set the flag since the last.
+  uint32_t ticks_seen() const override { return frames_; }
+
+  std::span<const uint8_t, kLineRingBufferBytes> ring() const { return ring_; }
+  uint16_t store_position() const { return store_position_; }
+  uint16_t view_position() const { return view_position_; }
+  int16_t left_phase() const { return left_phase_; }
+  int16_t right_phase() const { return right_phase_; }
+  uint16_t tick_flag() const { return tick_flag_; }
+  uint16_t end_flag() const { return end_flag_; }
+
+ private:
+  void store_glyph_row();
+  void draw_rows(uint16_t source);
+
+  PartContext context_;
+  LargeFont font_;
+  std::span<const uint8_t> text_;
+  const WaveTable& wave_;
+  Mode13Screen screen_;
+
+  std::array<uint8_t, kLineRingBufferBytes> ring_{};
+  std::array<uint8_t, kHalfLineBytes> row_pixels_{};
+  uint16_t store_position_ = kFirstStorePosition;
+  uint16_t view_position_ = 0;
+  uint16_t text_position_ = 0;
+  uint16_t glyph_row_offset_ = 0;
+  int16_t left_phase_ = 181;
+  int16_t right_phase_ = 1;
+  uint16_t tick_flag_ = 0;
+  uint16_t end_flag_ = 0;
+  uint32_t frames_ = 0;
+};
+
+}  // namespace intro::credits
