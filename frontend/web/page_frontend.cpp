@@ -6,8 +6,6 @@
 #include <array>
 #include <chrono>
 
-#include "frontend/pc_keys.h"
-
 // The page's side of the bridge: functions of the page object that
 // page/page.js installs as Module.page before the program starts.
 // clang-format off
@@ -63,6 +61,11 @@ constexpr pc::Picos kCheckInterval = kPicosPerMs;
 // The longest the run keeps the page's thread when it is behind: the page
 // stays responsive and paints.
 constexpr milliseconds kMaxBusy{12};
+// The keyboard port holds only the last code sent, and a part reads it once a
+// frame: a key pressed and released at once (a page's events come in
+// batches) would never be seen pressed. So the codes go to the keyboard at
+// least this far apart, as long as a short press lasts.
+constexpr pc::Picos kKeyGap = pc::kPicosPerSecond / 10;
 // Room for the longest key name and its zero.
 constexpr int kMaxKeyName = 16;
 // The card's output goes to the page in blocks of about this length.
@@ -127,7 +130,7 @@ void PageFrontend::flush_sound() {
 std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos now) {
   if (now < next_check_) return std::nullopt;
   next_check_ = now + kCheckInterval;
-  feed_keys(machine);
+  feed_keys(machine, now);
   const Pacer::Clock::time_point wall = Pacer::Clock::now();
   std::chrono::nanoseconds delay{0};
   if (!unpaced_) {
@@ -143,16 +146,22 @@ std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos n
   return std::nullopt;
 }
 
-void PageFrontend::feed_keys(pc::Machine& machine) {
+void PageFrontend::feed_keys(pc::Machine& machine, pc::Picos now) {
   std::array<char, kMaxKeyName> name{};
   for (int pressed = page_take_key(name.data(), name.size()); pressed >= 0;
        pressed = page_take_key(name.data(), name.size())) {
-    const std::optional<Set1Key> key = named_key(name.data());
-    if (!key) continue;
-    // Held keys repeat as the keyboard's typematic does: make codes again.
-    if (key->extended) machine.key_event(kExtendedPrefix);
-    machine.key_event(static_cast<uint8_t>(pressed != 0 ? key->make : key->make | kBreakBit));
+    if (const std::optional<Set1Key> key = named_key(name.data())) {
+      keys_.push_back({*key, pressed != 0});
+    }
   }
+  if (keys_.empty() || now < next_key_time_) return;
+  const KeyChange change = keys_.front();
+  keys_.pop_front();
+  // Held keys repeat as the keyboard's typematic does: make codes again.
+  if (change.key.extended) machine.key_event(kExtendedPrefix);
+  machine.key_event(
+      static_cast<uint8_t>(change.pressed ? change.key.make : change.key.make | kBreakBit));
+  next_key_time_ = now + kKeyGap;
 }
 
 void PageFrontend::yield_to_page(std::chrono::nanoseconds delay) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "frontend/console.h"
 #include "frontend/frontend.h"
 #include "frontend/pacer.h"
+#include "frontend/pc_keys.h"
 
 namespace frontend::web {
 
@@ -44,7 +46,7 @@ class PageFrontend final : public Frontend {
   std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override;
 
  private:
-  void feed_keys(pc::Machine& machine);
+  void feed_keys(pc::Machine& machine, pc::Picos now);
   void flush_sound();
   void yield_to_page(std::chrono::nanoseconds delay);
 
@@ -54,6 +56,12 @@ class PageFrontend final : public Frontend {
   std::vector<uint8_t> sound_;
   pc::AudioFormat format_;
   pc::Picos next_check_ = 0;
+  struct KeyChange {
+    Set1Key key;
+    bool pressed = false;
+  };
+  std::deque<KeyChange> keys_;
+  pc::Picos next_key_time_ = 0;
   Pacer::Clock::time_point last_yield_{};
 };
 

@@ -343,6 +343,7 @@
   function programEnded(exitCode) {
     state.phase = 'ended';
     state.exitCode = exitCode;
+    state.busy.endedAt = performance.now();
     endedNote.textContent = 'The show has ended (exit code ' + exitCode + '). Reload to watch again.';
     endedNote.style.display = 'block';
     dialog.style.display = state.frames.received > 0 ? 'none' : 'block';

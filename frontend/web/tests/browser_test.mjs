@@ -238,12 +238,18 @@ describe('the unpaced page with the GUS, answered with clicks, Esc in the credit
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('GUS port'));
     await choose(3);
     await waitForEvent(page, `(e) => e.event === 'part_start' && e.part === 'credits'`);
+    // Esc once the credits' picture is taken: the show ends soon after it.
+    await page.waitForFunction(`window.intro.snapshots.length === ${snapTimes.length}`,
+                               { timeout: kWaitMs, polling: 50 });
     await page.keyboard.press('Escape');
     await waitForEvent(page, `(e) => e.event === 'exit'`);
     await page.screenshot({ path: join(args.out, 'end.png') });
     events = await pageState(page, () => intro.events);
-    const frames = await pageState(page, () => intro.frames);
-    console.log(`# unpaced page: ${frames.received} pictures to ${(frames.lastTime / 1e12).toFixed(1)} s`);
+    const { frames, busy } = await pageState(page, () => ({ frames: intro.frames, busy: intro.busy }));
+    const wall = (busy.endedAt - busy.startedAt) / 1000;
+    console.log(`# unpaced page: ${frames.received} pictures to ${(frames.lastTime / 1e12).toFixed(1)} ` +
+                `virtual s in ${wall.toFixed(2)} s, ${(frames.lastTime / 1e12 / wall).toFixed(1)} ` +
+                `times as fast as the show plays`);
   });
 
   after(async () => { await page?.close(); });
