@@ -208,6 +208,30 @@ describe('the paced page with the Sound Blaster, answered with keys', () => {
     assert.ok(back.audio.played > stillHidden.audio.played);
   });
 
+  it('scales the canvas to 4:3 with square-edged pixels, fullscreen by button and by F11', async () => {
+    const box = async () => pageState(page, () => {
+      const rect = document.getElementById('screen').getBoundingClientRect();
+      return { width: rect.width, height: rect.height, innerWidth, innerHeight,
+               rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
+    });
+    await page.setViewport({ width: 1000, height: 600 });
+    const wide = await box();
+    assert.deepEqual([wide.width, wide.height], [800, 600]);
+    assert.equal(wide.rendering, 'pixelated');
+    await page.setViewport({ width: 640, height: 900 });
+    const tall = await box();
+    assert.deepEqual([tall.width, tall.height], [640, 480]);
+    await page.setViewport({ width: 800, height: 600 });
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: kWaitMs });
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: kWaitMs });
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: kWaitMs });
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: kWaitMs });
+  });
+
   it('writes no error to the console', () => {
     assert.deepEqual(problems, []);
   });
