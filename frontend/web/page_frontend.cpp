@@ -28,8 +28,8 @@ EM_JS(void, page_show_started, (), {
 EM_JS(void, page_show_ended, (), {
   Module.page.showEnded();
 });
-EM_JS(void, page_frame, (const uint32_t* rgba, double time_picos), {
-  Module.page.frame(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), time_picos);
+EM_JS(void, page_frame, (const uint32_t* rgba, size_t size, double time_picos), {
+  Module.page.frame(HEAPU8.subarray(rgba, rgba + size), time_picos);
 });
 EM_JS(void, page_audio_format, (int rate_hz, int channels, int bits), {
   Module.page.audioFormat(rate_hz, channels, bits);
@@ -103,7 +103,7 @@ void PageFrontend::frame_shown(const Frame& frame) {
   }
   std::transform(frame.pixels.begin(), frame.pixels.end(), rgba_.begin(),
                  [&](uint8_t pixel) { return colours[pixel]; });
-  page_frame(rgba_.data(), static_cast<double>(frame.time));
+  page_frame(rgba_.data(), rgba_.size() * sizeof(uint32_t), static_cast<double>(frame.time));
 }
 
 void PageFrontend::audio_format(const pc::AudioFormat& format) {
@@ -157,7 +157,6 @@ void PageFrontend::feed_keys(pc::Machine& machine, pc::Picos now) {
   if (keys_.empty() || now < next_key_time_) return;
   const KeyChange change = keys_.front();
   keys_.pop_front();
-  // Held keys repeat as the keyboard's typematic does: make codes again.
   if (change.key.extended) machine.key_event(kExtendedPrefix);
   machine.key_event(
       static_cast<uint8_t>(change.pressed ? change.key.make : change.key.make | kBreakBit));

@@ -131,7 +131,9 @@
     const name = keyName(event.code);
     if (!name) return;
     event.preventDefault();
-    keys.push({ name, pressed });
+    // A held key's repeats would send its make code again, which the
+    // keyboard port holds already.
+    if (!event.repeat) keys.push({ name, pressed });
   }
   document.addEventListener('keydown', (event) => key(event, true));
   document.addEventListener('keyup', (event) => key(event, false));
