@@ -7,7 +7,7 @@
 //
 // Usage: node browser_test.mjs --chromium PATH --intro PATH --web FOLDER --out FOLDER
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -312,5 +312,41 @@ describe('the unpaced page with the GUS, answered with clicks, Esc in the credit
 
   it('writes no error to the console', () => {
     assert.deepEqual(problems, []);
+  });
+});
+
+describe('serve.mjs, as make serve-web runs it', () => {
+  let child;
+  let address;
+
+  before(async () => {
+    child = spawn(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname, args.web, '0'],
+                  { stdio: ['ignore', 'pipe', 'inherit'] });
+    address = await new Promise((done, fail) => {
+      let text = '';
+      child.stdout.on('data', (chunk) => {
+        text += chunk;
+        const match = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
+        if (match) done(match[1]);
+      });
+      child.on('exit', (code) => fail(new Error(`serve.mjs ended with ${code}: ${text}`)));
+    });
+  });
+
+  after(() => { child?.kill(); });
+
+  it('prints its address and serves the page, its script and the module as such', async () => {
+    for (const [path, type] of [['', 'text/html; charset=utf-8'], ['page.js', 'text/javascript'],
+                                ['intro.wasm', 'application/wasm']]) {
+      const response = await fetch(address + path);
+      assert.equal(response.status, 200, path);
+      assert.equal(response.headers.get('content-type'), type, path);
+    }
+  });
+
+  it('serves nothing outside its folder', async () => {
+    // One segment for the URL, the parent folder's CMakeLists.txt once decoded.
+    assert.equal((await fetch(address + '..%2FCMakeLists.txt')).status, 403);
+    assert.equal((await fetch(address + 'missing.js')).status, 404);
   });
 });
