@@ -1,15 +1,26 @@
 # `make run` installs what the two programs need, builds only them and starts
-# the intro. `make test` installs the rest, builds everything and runs every
-# test: the suite in the normal build, then again under AddressSanitizer and
-# UBSan. `make web` builds the page (build-web/), `make serve-web` serves it.
+# the intro. `make test` installs the rest, checks the formatting, builds and
+# runs every test: the suite built with g++, again built with clang++, then
+# again under AddressSanitizer and UBSan. The suites run one after the other,
+# never at the same time, even under `make -j`.
+# `make golden` rewrites the show's golden frame and sound baselines.
+# `make install PREFIX=...` installs the programs and their manual pages.
+# `make web` builds the page (build-web/), `make serve-web` serves it.
 BUILD := build
+CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
 WEB_BUILD := build-web
 WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+# Every C++ source of the repository; generated sources are committed
+# formatted (their generators write them so).
+FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
+                   find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
-.PHONY: all deps run-deps configure programs build run test test-build test-sanitize bench clean \
-        web-deps web serve-web
+.PHONY: all deps run-deps configure programs build run install test format-check test-build \
+        test-clang test-sanitize golden bench clean web-deps web serve-web
+.NOTPARALLEL:
 
 all: build
 
@@ -28,14 +39,31 @@ programs: run-deps configure
 run: programs
 	$(BUILD)/bin/intro
 
+# The programs into $(PREFIX)/bin and their manual pages into
+# $(PREFIX)/share/man/man1.
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
-test: test-build test-sanitize
+test: deps format-check test-build test-clang test-sanitize
+
+format-check: deps
+	@echo "clang-format --dry-run --Werror on $(words $(FORMAT_SOURCES)) sources"
+	@clang-format --dry-run --Werror $(FORMAT_SOURCES)
 
 test-build: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The clang++ pass checks that the second compiler builds without a warning
+# and runs the suite; the sanitizers run only in the g++ pass.
+test-clang: deps
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+	      -DCMAKE_CXX_COMPILER=clang++ -DQVN_TESTS=ON
+	cmake --build $(CLANG_BUILD) -j$(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQVN_SANITIZE=ON -DQVN_TESTS=ON \
@@ -54,8 +82,11 @@ web: web-deps
 serve-web: web
 	node frontend/web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
+golden: build
+	cmake --build $(BUILD) --target golden
+
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "frontend/frame_hash.h"
 #include "frontend/frontend.h"
 #include "frontend/session.h"
 #include "frontend/testing/scripted_console.h"
@@ -22,28 +22,8 @@ class FrameCheck final : public frontend::Frontend {
  public:
   bool wants_frames() const override { return true; }
   void frame_shown(const frontend::Frame& frame) override {
-    // Four lanes, so that the multiplications need not wait for each other.
-    uint64_t lanes[4] = {0xCBF29CE484222325ull, 1, 2, 3};
-    const auto mix = [&lanes](const uint8_t* bytes, size_t size) {
-      size_t at = 0;
-      for (; at + 32 <= size; at += 32) {
-        for (int lane = 0; lane < 4; ++lane) {
-          uint64_t word;
-          std::memcpy(&word, bytes + at + 8 * lane, 8);
-          lanes[lane] = (lanes[lane] ^ word) * 0x100000001B3ull;
-        }
-      }
-      for (; at + 8 <= size; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + at, 8);
-        lanes[0] = (lanes[0] ^ word) * 0x100000001B3ull;
-      }
-    };
-    mix(frame.pixels.data(), frame.pixels.size());
-    mix(reinterpret_cast<const uint8_t*>(frame.palette.data()), sizeof frame.palette);
-    uint64_t hash = 0;
-    for (const uint64_t lane : lanes) hash = (hash ^ lane) * 0x100000001B3ull;
-    digest = (digest ^ hash) * 0x100000001B3ull + static_cast<uint64_t>(frame.time);
+    digest = (digest ^ frontend::hash_frame(frame)) * 0x100000001B3ull +
+             static_cast<uint64_t>(frame.time);
     ++frames;
   }
   uint64_t digest = 0;

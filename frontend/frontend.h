@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "frontend/frame.h"
 #include "machine/host.h"
@@ -22,6 +23,9 @@ class Frontend {
   // (the player has stopped, or the run ends without one).
   virtual void show_started(pc::Picos now) { (void)now; }
   virtual void show_ended() {}
+  // A visual part starts, or has ended (named as the show's table names it).
+  virtual void part_started(std::string_view part) { (void)part; }
+  virtual void part_ended(std::string_view part) { (void)part; }
 
   // Whether frame_shown is wanted; it is called at every retrace at which
   // the picture may have changed.

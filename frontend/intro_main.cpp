@@ -28,7 +28,7 @@ int run(const frontend::Options& options, const frontend::StopSignals& signals) 
   }
   const std::unique_ptr<frontend::Frontend> frontend =
       options.headless ? std::make_unique<frontend::Frontend>()
-                       : frontend::make_live_frontend(options, std::cerr);
+                       : frontend::make_live_frontend(options, signals, std::cerr);
   if (!frontend) return 1;
   frontend::TerminalConsole console(signals);
   frontend::IntroSession session(options, console, *frontend, std::cerr, std::move(setup));

@@ -9,11 +9,13 @@
 
 #include "frontend/frontend.h"
 #include "frontend/options.h"
+#include "frontend/stop_signals.h"
 
 namespace frontend {
 
 // Nothing, after a message on `errors` that names --headless, when no
-// display can be had.
-std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostream& errors);
+// display can be had. `signals` end a pause of the show as they end the run.
+std::unique_ptr<Frontend> make_live_frontend(const Options& options, const StopSignals& signals,
+                                             std::ostream& errors);
 
 }  // namespace frontend

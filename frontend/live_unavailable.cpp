@@ -5,7 +5,8 @@
 
 namespace frontend {
 
-std::unique_ptr<Frontend> make_live_frontend(const Options&, std::ostream& errors) {
+std::unique_ptr<Frontend> make_live_frontend(const Options&, const StopSignals&,
+                                             std::ostream& errors) {
   errors << "intro: this build has no window (configured without QVN_LIVE); run with --headless\n";
   return nullptr;
 }

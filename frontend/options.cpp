@@ -163,6 +163,32 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->check(CLI::Range(1, 8).description(""));
   app.add_flag("--fullscreen", options.fullscreen,
                "Start in fullscreen (F11 or Alt+Enter toggles it in the window)");
+  std::string scaling = "aspect";
+  app.add_option("--scaling", scaling,
+                 "How the picture fills the window: aspect (the 4:3 of a VGA monitor, as large as "
+                 "fits), integer (whole-number factors for width and height, nearest to 4:3) or "
+                 "stretch (the whole window)")
+      ->type_name("MODE")
+      ->default_str("aspect")
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            return parse_scaling(name) ? std::string{} : "expected aspect, integer or stretch";
+          },
+          ""));
+  std::string filter = "nearest";
+  app.add_option("--filter", filter, "Scaling filter: nearest (sharp pixels) or linear (smooth)")
+      ->type_name("NAME")
+      ->default_str("nearest")
+      ->check(CLI::IsMember({"nearest", "linear"}).description(""));
+  app.add_option("--volume", options.volume_percent, "Sound volume in percent (0 to 100)")
+      ->type_name("PERCENT")
+      ->default_val(options.volume_percent)
+      ->check(CLI::Range(0, 100).description(""));
+  int audio_buffer = 0;
+  app.add_option("--audio-buffer", audio_buffer,
+                 "The sound device's buffer in sample frames (16 to 32768; default about 10 ms)")
+      ->type_name("FRAMES")
+      ->check(CLI::Range(16, 32768).description(""));
   std::string video_file;
   app.add_option("--video", video_file,
                  "Record the show as shown, picture and sound, as a video: every retrace's "
@@ -180,13 +206,23 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
           },
           ""));
   std::string start_at;
-  std::vector<std::string> part_names;
-  for (const intro::ShowEntry& entry : intro::show_order()) part_names.emplace_back(entry.name);
+  std::string part_list;
+  for (const intro::ShowEntry& entry : intro::show_order()) {
+    part_list += (part_list.empty() ? "" : ", ") + std::string(entry.name);
+  }
   app.add_option("--start-at", start_at,
-                 "Run the show unseen and unheard, as fast as the CPU allows, until this part "
-                 "starts, then play on as usual; the part starts exactly as in a full run")
+                 "Run the show unseen and unheard, as fast as the CPU allows, until this part (" +
+                     part_list +
+                     ") starts, then play on as usual; the part starts exactly as in a full run")
       ->type_name("PART")
-      ->check(CLI::IsMember(part_names));
+      ->check(CLI::Validator(
+          [part_list](std::string& name) {
+            for (const intro::ShowEntry& entry : intro::show_order()) {
+              if (entry.name == name) return std::string{};
+            }
+            return "expected one of " + part_list;
+          },
+          ""));
   std::string export_module_file;
   app.add_option("--export-mod", export_module_file,
                  "Write the song as a standard 4-channel module (M.K.) that common tracker "
@@ -212,6 +248,9 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   options.log_file = log_file;
   options.export_module_file = export_module_file;
   options.video_file = video_file;
+  options.scaling = *parse_scaling(scaling);
+  options.linear_filter = filter == "linear";
+  if (audio_buffer != 0) options.audio_buffer_frames = audio_buffer;
   if (!start_at.empty()) options.start_at = start_at;
   if (!video_size.empty()) {
     const auto [width, height] = *parse_video_size(video_size);

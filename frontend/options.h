@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontend/pc_keys.h"
+#include "frontend/picture_area.h"
 #include "machine/time.h"
 
 namespace frontend {
@@ -49,6 +50,10 @@ struct Options {
   std::optional<pc::Picos> time_limit;
   int window_scale = 3;  // the window is 320 x 240 times this (4:3)
   bool fullscreen = false;
+  Scaling scaling = Scaling::kAspect;
+  bool linear_filter = false;  // smooth scaling instead of whole pixels
+  int volume_percent = 100;
+  std::optional<int> audio_buffer_frames;  // nothing: about 10 ms
   // Set: the show runs unseen and unheard, as fast as the CPU allows, until
   // this part starts (the frontend's window and sound begin there; captures
   // keep the whole run).

@@ -33,7 +33,6 @@ class Pacer {
   explicit Pacer(Limits limits = kLive) : limits_(limits) {}
 
   void start(pc::Picos virtual_now, Clock::time_point wall_now);
-  bool started() const { return started_; }
   // How long to sleep at `virtual_now`, the wall clock reading `wall_now`
   // and the sound device holding `queued_sound` (nothing: no sound plays).
   std::chrono::nanoseconds delay(pc::Picos virtual_now, Clock::time_point wall_now,

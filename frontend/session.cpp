@@ -141,11 +141,13 @@ void IntroSession::part_start(std::string_view part) {
   log("part_start", {{"part", part}});
   if (!show_visible_ && show_running_ && options_.start_at == part) make_show_visible();
   part_frames_start_ = machine_.vga().changed_frames();
+  frontend_.part_started(part);
 }
 
 void IntroSession::part_end(std::string_view part, uint32_t ticks) {
   const auto frames = static_cast<int64_t>(machine_.vga().changed_frames() - part_frames_start_);
   log("part_end", {{"part", part}, {"frames", frames}, {"ticks", ticks}});
+  frontend_.part_ended(part);
 }
 
 void IntroSession::pause_done() { log("pause_done"); }

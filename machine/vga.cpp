@@ -8,7 +8,7 @@ namespace {
 constexpr int64_t kDotsPerFrame = Vga::kDotsPerLine * Vga::kLinesPerFrame;
 constexpr int kPageBytes = Vga::kWidth / 4 * Vga::kHeight;  // one unchained page
 
-// Register values of the two BIOS modes that matter to the programs.
+// Register values of the two BIOS modes the emulation sets (3 and 13h).
 constexpr std::array<uint8_t, 5> kSequencerMode13 = {0x03, 0x01, 0x0F, 0x00, 0x0E};
 constexpr std::array<uint8_t, 5> kSequencerMode3 = {0x03, 0x00, 0x03, 0x00, 0x02};
 constexpr std::array<uint8_t, 25> kCrtcMode13 = {
@@ -144,7 +144,7 @@ void Vga::fire(Picos now) {
   if (!changed) {
     // Only writes into the memory that is on view count as a change.
     uint64_t in_view = ~uint64_t{0};
-    if (mode_ == 0x13 && !chain4() && !doubleword()) {
+    if (mode_ == 0x13 && !chain4_ && !doubleword()) {
       in_view = 0;
       const uint32_t last = start + kPageBytes - 1u;
       for (uint32_t address = start; address <= last; address += 1024u) {

@@ -49,7 +49,7 @@ class Vga final : public IoDevice, public TimedDevice {
   void out8(uint16_t port, uint8_t value) override;
   // A word to an index port is the index and the data in one access.
   void out16(uint16_t port, uint16_t value) override {
-    // The map mask changes with nearly every span a part draws.
+    // Drawing by planes sets the map mask before nearly every span.
     if (port == 0x3C4 && static_cast<uint8_t>(value) == 0x02) {
       sequencer_index_ = 0x02;
       sequencer_[2] = static_cast<uint8_t>(value >> 8);
@@ -108,6 +108,30 @@ class Vga final : public IoDevice, public TimedDevice {
       write8(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
     }
   }
+  // `count` byte stores of `values` from `offset` on, `stride` bytes apart,
+  // the offset wrapping at 64 KB: a column of pixels stored one MOV at a
+  // time, as a loop of write8 does it.
+  void write_column8(uint16_t offset, uint16_t stride, const uint8_t* values, uint32_t count) {
+    if (count == 0) return;
+    const uint32_t last = offset + uint32_t{stride} * (count - 1);
+    if (chain4_ || last > 0xFFFFu) {
+      for (uint32_t i = 0; i < count; ++i)
+        write8(static_cast<uint16_t>(offset + stride * i), values[i]);
+      return;
+    }
+    // No chain-4 and no wrap: the same write state for every store.
+    mark_dirty(offset, last);
+    const uint32_t planes = plane_bytes_;
+    const uint32_t keep_bits = latch_keep_bits_;
+    const uint32_t latch_data = latch_word_ & keep_bits & planes;
+    uint8_t* cell_at = memory_.data() + offset * 4u;
+    for (uint32_t i = 0; i < count; ++i, cell_at += 4u * stride) {
+      uint32_t cell;
+      std::memcpy(&cell, cell_at, 4);
+      cell = (cell & ~planes) | (values[i] * 0x01010101u & ~keep_bits & planes) | latch_data;
+      std::memcpy(cell_at, &cell, 4);
+    }
+  }
   uint8_t read8(uint16_t offset) {
     const uint32_t address = chain4_ ? offset & ~3u : offset;
     std::memcpy(&latch_word_, &memory_[address * 4u], 4);
@@ -131,12 +155,12 @@ class Vga final : public IoDevice, public TimedDevice {
   // Retraces so far at which the shown picture may have changed (memory in
   // view written, start address or DAC changed, mode set).
   uint64_t changed_frames() const { return changed_frames_; }
+  // Vertical retraces so far.
   uint64_t retraces() const { return next_frame_; }
 
   void set_monitor(Monitor* monitor) { monitor_ = monitor; }
 
  private:
-  bool chain4() const { return chain4_; }
   // Marks the 1 KB blocks of offsets first to last (no wrap) as written.
   void mark_dirty(uint32_t first, uint32_t last) {
     const uint32_t first_block = first >> 10;

@@ -11,18 +11,20 @@ run_packages=(
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
+web_packages=(emscripten)
 test_packages=(
   clang clang-format
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth tmux
   libxmp-dev
+  chromium
 )
 case $set_name in
   run) packages=("${run_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|web|test]" >&2
     exit 2
     ;;
 esac

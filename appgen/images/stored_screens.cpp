@@ -378,18 +378,12 @@ constexpr std::array<uint8_t, 663> kTitleImage = {
 
 std::span<const uint8_t> StoredScreenImage(StoredScreen screen) {
   switch (screen) {
-    case StoredScreen::kArtistForm:
-      return kArtistFormImage;
-    case StoredScreen::kBbsSiteForm:
-      return kBbsSiteFormImage;
-    case StoredScreen::kCarrierForm:
-      return kCarrierFormImage;
-    case StoredScreen::kCoderForm:
-      return kCoderFormImage;
-    case StoredScreen::kMenu:
-      return kMenuImage;
-    case StoredScreen::kTitle:
-      return kTitleImage;
+    case StoredScreen::kArtistForm: return kArtistFormImage;
+    case StoredScreen::kBbsSiteForm: return kBbsSiteFormImage;
+    case StoredScreen::kCarrierForm: return kCarrierFormImage;
+    case StoredScreen::kCoderForm: return kCoderFormImage;
+    case StoredScreen::kMenu: return kMenuImage;
+    case StoredScreen::kTitle: return kTitleImage;
   }
   return {};
 }

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "frontend/live/quiet_stderr.h"
@@ -15,6 +17,7 @@
 #include "frontend/live/sdl_window.h"
 #include "frontend/live/x11_connection.h"
 #include "frontend/pacer.h"
+#include "frontend/screenshot.h"
 
 namespace frontend {
 
@@ -24,6 +27,8 @@ namespace {
 constexpr std::chrono::milliseconds kEventPollInterval{10};
 constexpr int kWindowClosedExitCode = 0;
 constexpr int kFailureExitCode = 1;
+// How often a paused run looks for signals.
+constexpr int kPauseWaitMs = 50;
 
 // SDL ends after everything made with it.
 struct SdlSession {
@@ -74,20 +79,26 @@ bool start_video(std::ostream& errors) {
 
 class LiveFrontend final : public Frontend {
  public:
-  LiveFrontend(const Options& options, std::ostream& errors)
-      : scale_(options.window_scale),
-        fullscreen_(options.fullscreen),
+  LiveFrontend(const Options& options, const StopSignals& signals, std::ostream& errors)
+      : look_{options.window_scale, options.fullscreen, options.scaling, options.linear_filter},
+        signals_(signals),
         errors_(errors),
-        audio_(errors) {}
+        audio_(errors, options.volume_percent, options.audio_buffer_frames) {}
 
   void show_started(pc::Picos now) override {
     // The display is looked for once the dialog is done, as the window opens.
-    if (!start_video(errors_) || !window_.open(scale_, fullscreen_, errors_)) {
+    if (!start_video(errors_) || !window_.open(look_, errors_)) {
       stop_code_ = kFailureExitCode;
       return;
     }
+    if (!title_.empty()) window_.set_title(title_);
     if (have_frame_) window_.show(last_frame_);
     pacer_.start(now, Pacer::Clock::now());
+  }
+
+  void part_started(std::string_view part) override {
+    title_ = "Quorvane intro: " + std::string(part);
+    window_.set_title(title_);
   }
 
   void show_ended() override {
@@ -98,13 +109,10 @@ class LiveFrontend final : public Frontend {
   bool wants_frames() const override { return true; }
 
   void frame_shown(const Frame& frame) override {
-    if (window_.is_open()) {
-      window_.show(frame);
-    } else {
-      // Shown once the window opens.
-      last_frame_ = frame;
-      have_frame_ = true;
-    }
+    // Kept for the screenshot key, and shown once the window opens.
+    last_frame_ = frame;
+    have_frame_ = true;
+    window_.show(frame);
   }
 
   void audio_format(const pc::AudioFormat& format) override {
@@ -119,6 +127,7 @@ class LiveFrontend final : public Frontend {
       read_events(machine);
       next_event_poll_ = wall + kEventPollInterval;
     }
+    if (paused_) wait_while_paused(machine, now);
     const std::chrono::nanoseconds delay = pacer_.delay(now, wall, audio_.queued());
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     return stop_code_;
@@ -127,20 +136,36 @@ class LiveFrontend final : public Frontend {
  private:
   void read_events(pc::Machine& machine) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      switch (event.type) {
-        case SDL_QUIT: stop_code_ = kWindowClosedExitCode; break;
-        case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_code_ = kWindowClosedExitCode;
-          if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            window_.redraw();
-          }
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: key(machine, event.key); break;
-        default: break;
-      }
+    while (SDL_PollEvent(&event)) handle(machine, event);
+  }
+
+  // The virtual clock stands still and the sound holds until the pause key
+  // comes again, the run is ended, or a stop signal arrives.
+  void wait_while_paused(pc::Machine& machine, pc::Picos now) {
+    audio_.pause(true);
+    SDL_Event event;
+    while (paused_ && !stop_code_ && !signals_.raised()) {
+      if (SDL_WaitEventTimeout(&event, kPauseWaitMs) != 0) handle(machine, event);
+    }
+    paused_ = false;
+    audio_.pause(false);
+    // The pace starts afresh instead of racing to make up the pause.
+    pacer_.start(now, Pacer::Clock::now());
+  }
+
+  void handle(pc::Machine& machine, const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: stop_code_ = kWindowClosedExitCode; break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_code_ = kWindowClosedExitCode;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          window_.redraw();
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: key(machine, event.key); break;
+      default: break;
     }
   }
 
@@ -148,9 +173,18 @@ class LiveFrontend final : public Frontend {
     const bool pressed = event.type == SDL_KEYDOWN;
     const SDL_Scancode code = event.keysym.scancode;
     const bool alt_enter = code == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0;
-    // F11 and Alt+Enter belong to the window, not to the emulated keyboard.
+    // F11, Alt+Enter, F12 and Pause belong to the window, not to the
+    // emulated keyboard.
     if (code == SDL_SCANCODE_F11 || alt_enter) {
       if (pressed && event.repeat == 0) window_.toggle_fullscreen();
+      return;
+    }
+    if (code == SDL_SCANCODE_F12) {
+      if (pressed && event.repeat == 0 && have_frame_) save_screenshot_here();
+      return;
+    }
+    if (code == SDL_SCANCODE_PAUSE) {
+      if (pressed && event.repeat == 0) paused_ = !paused_;
       return;
     }
     const Set1Key set1 = set1_key(code);
@@ -160,10 +194,25 @@ class LiveFrontend final : public Frontend {
     machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | kBreakBit));
   }
 
+  void save_screenshot_here() {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error) {
+      errors_ << "intro: cannot save a screenshot: " << error.message() << "\n";
+      return;
+    }
+    if (const std::optional<std::filesystem::path> saved =
+            save_screenshot(last_frame_, here, errors_)) {
+      errors_ << "intro: saved " << saved->filename().string() << "\n";
+    }
+  }
+
   SdlSession sdl_;
-  int scale_;
-  bool fullscreen_;
+  SdlWindow::Look look_;
+  const StopSignals& signals_;
   std::ostream& errors_;
+  std::string title_;
+  bool paused_ = false;
   SdlWindow window_;
   SdlAudio audio_;
   Pacer pacer_;
@@ -175,13 +224,14 @@ class LiveFrontend final : public Frontend {
 
 }  // namespace
 
-std::unique_ptr<Frontend> make_live_frontend(const Options& options, std::ostream& errors) {
+std::unique_ptr<Frontend> make_live_frontend(const Options& options, const StopSignals& signals,
+                                             std::ostream& errors) {
   // With no display named at all there is no point in asking the questions.
   if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("SDL_VIDEODRIVER")) {
     report_no_display(errors, "neither DISPLAY nor WAYLAND_DISPLAY is set");
     return nullptr;
   }
-  return std::make_unique<LiveFrontend>(options, errors);
+  return std::make_unique<LiveFrontend>(options, signals, errors);
 }
 
 }  // namespace frontend

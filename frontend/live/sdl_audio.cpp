@@ -14,8 +14,11 @@ constexpr int kDeviceBlocksPerSecond = 100;
 // A queue longer than this means the device has stalled; what is queued is
 // dropped rather than played ever later.
 constexpr int kMaxQueuedMs = 500;
-// How long the device's first call waits for the card's first samples.
+// How long the device's first call waits for the card's first samples, and
+// how much it wants beyond its own block: a cushion for the next calls (less
+// than the pacer's lead, which stops growing the queue beyond that).
 constexpr std::chrono::milliseconds kFirstSamplesWait{500};
+constexpr int kStartCushionMs = 20;
 }  // namespace
 
 SdlAudio::~SdlAudio() {
@@ -60,7 +63,7 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   Uint16 samples = 64;
   while (samples < format.rate_hz / kDeviceBlocksPerSecond)
     samples = static_cast<Uint16>(samples * 2);
-  wanted.samples = samples;
+  wanted.samples = buffer_frames_ ? static_cast<Uint16>(*buffer_frames_) : samples;
   wanted.callback = &SdlAudio::fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
@@ -80,9 +83,11 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
     return;
   }
   format_ = format;
+  device_format_ = wanted.format;
   silence_ = obtained.silence;
   bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
   max_queued_bytes_ = static_cast<size_t>(bytes_per_second_ * kMaxQueuedMs / 1000);
+  start_cushion_bytes_ = static_cast<size_t>(bytes_per_second_ * kStartCushionMs / 1000);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -103,8 +108,9 @@ void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) {
 void SdlAudio::fill(std::span<Uint8> stream) {
   std::unique_lock lock(mutex_);
   if (!started_) {
-    samples_came_.wait_for(lock, kFirstSamplesWait,
-                           [&] { return closing_ || samples_.size() >= stream.size(); });
+    samples_came_.wait_for(lock, kFirstSamplesWait, [&] {
+      return closing_ || samples_.size() >= stream.size() + start_cushion_bytes_;
+    });
     started_ = true;
   }
   const size_t taken = std::min(stream.size(), samples_.size());
@@ -112,12 +118,24 @@ void SdlAudio::fill(std::span<Uint8> stream) {
   samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(taken));
   // The card fell behind: silence until it catches up.
   std::fill(stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end(), silence_);
+  if (volume_percent_ < 100) {
+    // SDL's mixing scales the samples into a silent block.
+    mixed_.assign(stream.size(), silence_);
+    SDL_MixAudioFormat(mixed_.data(), stream.data(), device_format_,
+                       static_cast<Uint32>(stream.size()),
+                       volume_percent_ * SDL_MIX_MAXVOLUME / 100);
+    std::copy(mixed_.begin(), mixed_.end(), stream.begin());
+  }
 }
 
 std::optional<pc::Picos> SdlAudio::queued() const {
   if (device_ == 0) return std::nullopt;
   const std::lock_guard lock(mutex_);
   return pc::Picos(samples_.size()) * pc::kPicosPerSecond / bytes_per_second_;
+}
+
+void SdlAudio::pause(bool paused) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void SdlAudio::close() {

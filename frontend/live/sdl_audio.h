@@ -1,8 +1,8 @@
 // The sound device for the live run. It is opened in the card's own format
 // and rate and SDL converts to what the device takes, so the card's samples
 // are buffered as they come and the device's callback takes them from there.
-// Its first call waits for the card's first samples, so the sound starts
-// without a gap of silence in front. When no device can be had the show runs
+// Its first call waits for the card's first samples (and a little more), so
+// the sound starts without a gap of silence in front. When no device can be had the show runs
 // silently, after one note on the error stream.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "machine/host.h"
 
@@ -22,7 +23,10 @@ namespace frontend {
 
 class SdlAudio {
  public:
-  explicit SdlAudio(std::ostream& errors) : errors_(errors) {}
+  // `volume_percent` 0 to 100 (100 plays the card's samples as they are);
+  // `buffer_frames` the device's block, nothing for about 10 ms.
+  SdlAudio(std::ostream& errors, int volume_percent, std::optional<int> buffer_frames)
+      : errors_(errors), volume_percent_(volume_percent), buffer_frames_(buffer_frames) {}
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -31,6 +35,8 @@ class SdlAudio {
   void set_format(const pc::AudioFormat& format);
   void queue(std::span<const uint8_t> bytes);
   void close();
+  // Holds the device (it plays nothing and takes nothing) or lets it go on.
+  void pause(bool paused);
   // How much sound the device has still to play; nothing when none plays.
   std::optional<pc::Picos> queued() const;
 
@@ -41,10 +47,14 @@ class SdlAudio {
   void report_unavailable();
 
   std::ostream& errors_;
+  int volume_percent_;
+  std::optional<int> buffer_frames_;
   SDL_AudioDeviceID device_ = 0;
+  SDL_AudioFormat device_format_ = 0;
   pc::AudioFormat format_;
   int64_t bytes_per_second_ = 0;
   size_t max_queued_bytes_ = 0;
+  size_t start_cushion_bytes_ = 0;
   Uint8 silence_ = 0;
   bool subsystem_started_ = false;
   bool unavailable_ = false;
@@ -55,6 +65,7 @@ class SdlAudio {
   std::deque<uint8_t> samples_;
   bool started_ = false;  // the device has had its first samples
   bool closing_ = false;
+  std::vector<Uint8> mixed_;  // the device thread's block at a lower volume
 };
 
 }  // namespace frontend

@@ -13,8 +13,6 @@ namespace frontend {
 
 namespace {
 
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
 constexpr int kBaseWidth = 320;
 constexpr int kBaseHeight = 240;
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString(GL_RENDERER)
@@ -57,27 +55,29 @@ bool is_software(SDL_Renderer* renderer) {
 
 }  // namespace
 
-bool SdlWindow::open(int scale, bool fullscreen, std::ostream& errors) {
+bool SdlWindow::open(const Look& look, std::ostream& errors) {
+  look_ = look;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (look.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Quorvane intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kBaseWidth * scale, kBaseHeight * scale, flags);
+                             kBaseWidth * look.scale, kBaseHeight * look.scale, flags);
   if (window_ != nullptr) renderer_ = make_renderer(window_);
   if (renderer_ != nullptr) {
-    software_ = is_software(renderer_);
-    if (!software_) {
+    scaled_on_cpu_ = is_software(renderer_) && !look.linear_filter;
+    if (!scaled_on_cpu_) {
       picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    Frame::kWidth, Frame::kHeight);
     }
   }
-  if (renderer_ == nullptr || (!software_ && picture_ == nullptr)) {
+  if (renderer_ == nullptr || (!scaled_on_cpu_ && picture_ == nullptr)) {
     errors << "intro: cannot open the window: " << SDL_GetError() << "\n";
     close();
     return false;
   }
   source_.assign(Frame::kWidth * Frame::kHeight, 0xFF000000u);
-  if (!software_) {
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  if (!scaled_on_cpu_) {
+    SDL_SetTextureScaleMode(picture_,
+                            look.linear_filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
   }
   stale_ = true;
@@ -107,7 +107,7 @@ void SdlWindow::show(const Frame& frame) {
   }
   std::transform(frame.pixels.begin(), frame.pixels.end(), source_.begin(),
                  [&argb](uint8_t index) { return argb[index]; });
-  if (software_) {
+  if (scaled_on_cpu_) {
     stale_ = true;
   } else {
     SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
@@ -122,7 +122,7 @@ void SdlWindow::redraw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (area.w > 0 && area.h > 0) {
-    if (software_) {
+    if (scaled_on_cpu_) {
       draw_on_cpu(area);
     } else {
       draw_on_gpu(area);
@@ -132,7 +132,7 @@ void SdlWindow::redraw() {
 }
 
 void SdlWindow::draw_on_gpu(const SDL_Rect& area) {
-  if (fit_scaled_texture(area)) {
+  if (!look_.linear_filter && fit_scaled_texture(area)) {
     SDL_SetRenderTarget(renderer_, scaled_);
     SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -206,15 +206,12 @@ SDL_Rect SdlWindow::picture_area() const {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  SDL_Rect area{0, 0, width, height};
-  if (width * kAspectHeight > height * kAspectWidth) {
-    area.w = height * kAspectWidth / kAspectHeight;
-    area.x = (width - area.w) / 2;
-  } else {
-    area.h = width * kAspectHeight / kAspectWidth;
-    area.y = (height - area.h) / 2;
-  }
-  return area;
+  const Area area = frontend::picture_area(width, height, look_.scaling);
+  return {area.x, area.y, area.width, area.height};
+}
+
+void SdlWindow::set_title(const std::string& title) {
+  if (is_open()) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 bool SdlWindow::fit_scaled_texture(const SDL_Rect& area) {

@@ -1,18 +1,22 @@
-// The window that shows the emulated screen. The 320 x 200 picture fills a
-// 4:3 area (a VGA monitor's aspect, so its pixels are a little taller than
-// wide), letterboxed in whatever size the window has. With a GPU it is
-// scaled sharply: first by whole multiples with nearest pixels, then smoothly
-// down to the area, so that rows stay even at any size. Drawn on the CPU it
-// takes nearest pixels in one pass, scaled once per change.
+// The window that shows the emulated screen. The 320 x 200 picture fills an
+// area of the window that the scaling chooses (by default a 4:3 one, a VGA
+// monitor's aspect, so its pixels are a little taller than wide, letterboxed
+// in whatever size the window has). With a GPU it is scaled sharply: first
+// by whole multiples with nearest pixels, then smoothly down to the area, so
+// that rows stay even at any size. Drawn on the CPU it takes nearest pixels
+// in one pass, scaled once per change. The linear filter scales the picture
+// smoothly in one pass instead.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "frontend/frame.h"
+#include "frontend/picture_area.h"
 
 namespace frontend {
 
@@ -23,9 +27,15 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // The window measures 320 x 240 times `scale`. False, after a message on
-  // `errors`, if it cannot be made.
-  bool open(int scale, bool fullscreen, std::ostream& errors);
+  struct Look {
+    int scale = 3;  // the window measures 320 x 240 times this
+    bool fullscreen = false;
+    Scaling scaling = Scaling::kAspect;
+    bool linear_filter = false;
+  };
+
+  // False, after a message on `errors`, if the window cannot be made.
+  bool open(const Look& look, std::ostream& errors);
   void close();
   bool is_open() const { return window_ != nullptr; }
   Uint32 id() const { return SDL_GetWindowID(window_); }
@@ -36,6 +46,7 @@ class SdlWindow {
   // With a window manager by SDL's fullscreen; without one, which would
   // ignore that, by moving and sizing the window over the whole display.
   void toggle_fullscreen();
+  void set_title(const std::string& title);
 
  private:
   SDL_Rect picture_area() const;
@@ -45,7 +56,9 @@ class SdlWindow {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  bool software_ = false;  // the renderer draws on the CPU
+  Look look_;
+  // The renderer draws on the CPU and the picture is scaled there.
+  bool scaled_on_cpu_ = false;
   // With a GPU 320 x 200, as the VGA shows it; on the CPU the area's size.
   SDL_Texture* picture_ = nullptr;
   int picture_width_ = 0;

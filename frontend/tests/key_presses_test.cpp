@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct NameCase {
   uint8_t make;
   bool extended;
 };
+void PrintTo(const NameCase& key, std::ostream* out) { *out << key.name; }
 
 class NamedKeys : public ::testing::TestWithParam<NameCase> {};
 

@@ -63,6 +63,12 @@ TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
   EXPECT_FALSE(options.time_limit);
   EXPECT_EQ(options.window_scale, 3);
   EXPECT_FALSE(options.fullscreen);
+  EXPECT_EQ(options.scaling, Scaling::kAspect);
+  EXPECT_FALSE(options.linear_filter);
+  EXPECT_EQ(options.volume_percent, 100);
+  EXPECT_FALSE(options.audio_buffer_frames);
+  EXPECT_FALSE(options.start_at);
+  EXPECT_TRUE(options.video_file.empty());
 }
 
 TEST(CommandLine, TakesEveryOption) {
@@ -90,7 +96,15 @@ TEST(CommandLine, TakesEveryOption) {
                                "--video-size",
                                "1280x960",
                                "--start-at",
-                               "tunnel"});
+                               "tunnel",
+                               "--scaling",
+                               "integer",
+                               "--filter",
+                               "linear",
+                               "--volume",
+                               "40",
+                               "--audio-buffer",
+                               "256"});
   ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
   const Options& options = std::get<Options>(parsed.result);
   EXPECT_TRUE(options.headless);
@@ -109,6 +123,10 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(options.video_width, 1280);
   EXPECT_EQ(options.video_height, 960);
   EXPECT_EQ(options.start_at, "tunnel");
+  EXPECT_EQ(options.scaling, Scaling::kInteger);
+  EXPECT_TRUE(options.linear_filter);
+  EXPECT_EQ(options.volume_percent, 40);
+  EXPECT_EQ(options.audio_buffer_frames, 256);
   EXPECT_EQ(options.presses, (std::vector<KeyPress>{{150 * pc::kPicosPerSecond, kEscKey},
                                                     {pc::kPicosPerSecond / 4, Set1Key{0x58}}}));
 }

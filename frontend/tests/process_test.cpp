@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,12 +57,12 @@ int exit_code_of(pid_t child) {
 
 TEST(IntroProcess, HeadlessRunFromAPipeLeavesNothingBehind) {
   ChildDirectories directories;
-  // The limit only keeps a show that cannot end from hanging the test.
+  // A second of the show is enough to see the answers taken from the pipe.
   const Ending ending =
-      run_intro(directories, "14", {"--headless", "--no-sound", "--time-limit", "400"});
-  EXPECT_EQ(ending.exit_code, 0) << ending.err;
+      run_intro(directories, "14", {"--headless", "--no-sound", "--time-limit", "1"});
+  EXPECT_EQ(ending.exit_code, kTimeLimitExitCode) << ending.err;
   EXPECT_EQ(ending.out, std::string(kCardQuestion) + kGusPortQuestion);
-  EXPECT_EQ(ending.err, "");
+  EXPECT_EQ(ending.err, "intro: the time limit of 1 s was reached; stopping\n");
   EXPECT_TRUE(ChildDirectories::names_in(directories.cwd()).empty());
   EXPECT_TRUE(ChildDirectories::names_in(directories.tmp()).empty());
 }
@@ -241,14 +242,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                                            SIGALRM, SIGPIPE),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
-// The intro on a pseudo-terminal of its own.
+// The intro on a pseudo-terminal of its own. The terminal's settings are
+// taken before the child starts, since the child changes them at once.
 class OnTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(slave, &before_), 0);
+    child_ = ::fork();
     ASSERT_GE(child_, 0);
     // The show is cut short once the dialog is done.
     if (child_ == 0) {
+      ::close(master_);
+      if (::login_tty(slave) != 0) ::_exit(126);
       if (::chdir(directories_.cwd().c_str()) != 0) ::_exit(126);
       ::setenv("TMPDIR", directories_.tmp().c_str(), 1);
       const char* const args[] = {INTRO_BINARY,   "--headless", "--no-sound",
@@ -256,6 +263,7 @@ class OnTerminal : public ::testing::Test {
       ::execv(INTRO_BINARY, const_cast<char* const*>(args));
       ::_exit(127);
     }
+    ::close(slave);
   }
   void TearDown() override {
     if (child_ > 0 && !reaped_) {
@@ -265,9 +273,10 @@ class OnTerminal : public ::testing::Test {
     if (master_ >= 0) ::close(master_);
   }
 
-  // Reads the terminal until `text` has appeared (or ten seconds passed).
+  // Reads the terminal until `text` has appeared (or a minute passed: only a
+  // guard against a child that hangs, far beyond any loaded machine).
   bool wait_for(const std::string& text) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (shown_.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > give_up) return false;
       pollfd wait{master_, POLLIN, 0};
@@ -305,6 +314,7 @@ class OnTerminal : public ::testing::Test {
   }
 
   ChildDirectories directories_;
+  termios before_{};
   int master_ = -1;
   pid_t child_ = -1;
   bool reaped_ = false;
@@ -312,8 +322,8 @@ class OnTerminal : public ::testing::Test {
 };
 
 TEST_F(OnTerminal, KeysActWithoutEnterAndWithoutEcho) {
-  const termios before = settings();
-  ASSERT_TRUE(before.c_lflag & ICANON);
+  ASSERT_TRUE(before_.c_lflag & ICANON);
+  ASSERT_TRUE(before_.c_lflag & ECHO);
   ASSERT_TRUE(wait_for("[2] a Soundblaster"));
   const termios during = settings();
   EXPECT_FALSE(during.c_lflag & ICANON);

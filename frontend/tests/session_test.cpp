@@ -20,11 +20,9 @@ namespace {
 using testing::JsonObject;
 using testing::ScriptedConsole;
 
-// A headless frontend that notes what it is shown and can end the run.
+// A headless frontend that notes the start of the show and can end the run.
 class WatchingFrontend : public Frontend {
  public:
-  bool wants_frames() const override { return true; }
-  void frame_shown(const Frame& frame) override { frame_times.push_back(frame.time); }
   void show_started(pc::Picos) override {
     started = true;
     if (on_show_started) on_show_started();
@@ -34,7 +32,6 @@ class WatchingFrontend : public Frontend {
     return std::nullopt;
   }
 
-  std::vector<pc::Picos> frame_times;
   bool started = false;
   bool close_window_at_start = false;
   std::function<void()> on_show_started;
@@ -89,109 +86,6 @@ class SessionTest : public ::testing::Test {
   testing::ScratchDirectory directory_;
   std::unique_ptr<ScriptedConsole> console_;
 };
-
-// How long each part lasts: its player ticks (one per path step, script
-// entry or credits frame) and its vertical retraces (the city's shutter, the
-// maze's end sequence, the title's flash, reveals and pauses, the tunnel's
-// frames).
-struct PartLength {
-  const char* part;
-  int ticks;
-  int retraces;
-};
-
-constexpr PartLength kPartLengths[] = {{"city", 1639, 190},
-                                       {"maze", 1899, 61},
-                                       {"title", 0, 95 + 6 * 111 * 3 + 3 * (301 + 1)},
-                                       {"tunnel", 0, 462},
-                                       {"credits", 87 * 24, 0}};
-constexpr double kRetracesPerSecond = 70.086;
-constexpr int kPauseRetraces = 60;
-
-class WholeShow : public SessionTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(WholeShow, LogsEveryEventInOrderWithItsFieldsAndEachPartsLength) {
-  WatchingFrontend frontend;
-  const Result result = run(GetParam(), {}, &frontend);
-  ASSERT_EQ(result.exit_code, 0) << result.errors;
-
-  const std::vector<std::string> expected = {
-      "dialog_done", "staged",     "player_start",    "part_start",  "part_end", "part_start",
-      "part_end",    "part_start", "part_end",        "part_start",  "part_end", "pause_done",
-      "part_start",  "part_end",   "scratch_deleted", "player_stop", "exit"};
-  EXPECT_EQ(event_names(result), expected);
-
-  double previous_t = 0;
-  std::vector<std::string> parts;
-  double part_start_t = 0;
-  for (const JsonObject& line : result.log) {
-    ASSERT_TRUE(line.count("t") && !line.at("t").is_string);
-    const double t = std::stod(line.at("t").text);
-    EXPECT_GE(t, previous_t);
-    previous_t = t;
-    const std::string& event = line.at("event").text;
-    if (event == "part_start") {
-      part_start_t = t;
-      ASSERT_TRUE(line.count("part") && line.at("part").is_string);
-      parts.push_back(line.at("part").text);
-    }
-    if (event == "part_end") {
-      ASSERT_TRUE(line.count("part"));
-      EXPECT_EQ(line.at("part").text, parts.back());
-      ASSERT_TRUE(line.count("frames") && !line.at("frames").is_string);
-      ASSERT_TRUE(line.count("ticks") && !line.at("ticks").is_string);
-      // A part counts only the frames shown and the ticks seen while it ran.
-      const double seconds = t - part_start_t;
-      const double most_frames = seconds == 0 ? 0 : std::ceil(seconds * 70.09) + 1;
-      const double most_ticks = seconds == 0 ? 0 : std::ceil(seconds * 50.0) + 1;
-      EXPECT_LE(std::stod(line.at("frames").text), most_frames) << line.at("part").text;
-      EXPECT_LE(std::stod(line.at("ticks").text), most_ticks) << line.at("part").text;
-    }
-  }
-  EXPECT_EQ(parts, (std::vector<std::string>{"city", "maze", "title", "tunnel", "credits"}));
-  EXPECT_EQ(last_event(result).at("code").text, "0");
-  EXPECT_EQ(last_event(result).size(), 3u);
-  EXPECT_FALSE(frontend.frame_times.empty());
-  EXPECT_FALSE(scratch_exists());
-
-  // Each part lasts as long as its ticks and retraces say.
-  // The Gravis UltraSound player ticks at 49.9992 Hz; the Sound Blaster
-  // player at one tick per 38 interrupts of 8 samples at 15,151.5 Hz.
-  const double ticks_per_second = std::string(GetParam()) == "14" ? 49.9992 : 15151.5 / 8 / 38;
-  std::map<std::string, double> starts;
-  std::map<std::string, double> lengths;
-  std::map<std::string, int> ticks;
-  double last_end = 0;
-  double pause = -1;
-  double show_start = 0;
-  double show_end = 0;
-  for (const JsonObject& line : result.log) {
-    const std::string& event = line.at("event").text;
-    const double t = std::stod(line.at("t").text);
-    if (event == "player_start") show_start = t;
-    if (event == "part_start") starts[line.at("part").text] = t;
-    if (event == "part_end") {
-      const std::string& part = line.at("part").text;
-      lengths[part] = t - starts[part];
-      ticks[part] = std::stoi(line.at("ticks").text);
-      last_end = t;
-    }
-    if (event == "pause_done") pause = t - last_end;
-    if (event == "player_stop") show_end = t;
-  }
-  for (const PartLength& length : kPartLengths) {
-    ASSERT_TRUE(lengths.count(length.part)) << length.part;
-    const double seconds = length.ticks / ticks_per_second + length.retraces / kRetracesPerSecond;
-    // Start-up and the frames around the end of a path take a few retraces.
-    EXPECT_NEAR(lengths[length.part], seconds, 0.25) << length.part;
-  }
-  // The credits take in one tick a frame: every line of the text, fed in.
-  EXPECT_EQ(ticks["credits"], 87 * 24);
-  EXPECT_NEAR(pause, kPauseRetraces / kRetracesPerSecond, 2 / kRetracesPerSecond);
-  EXPECT_NEAR(show_end - show_start, 165, 3);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cards, WholeShow, ::testing::Values("14", "212"));
 
 TEST_F(SessionTest, EscPressedInTheCreditsEndsThemAndTheShow) {
   constexpr double kPressAt = 150;

@@ -232,5 +232,53 @@ TEST_F(VgaTest, StringStoreEqualsTheSameWordStoresOneByOne) {
   }
 }
 
+TEST_F(VgaTest, ColumnStoreEqualsTheSameByteStoresOneByOne) {
+  struct Case {
+    uint8_t mask;
+    uint8_t bit_mask;
+    uint16_t offset;
+    uint16_t stride;
+    uint32_t count;
+    bool chained;
+  };
+  const Case cases[] = {
+      {0x04, 0xFF, 2040, 80, 150, false},   // a column on one plane
+      {0x0B, 0xFF, 16000, 80, 3, false},    // some planes
+      {0x01, 0xFF, 0xFF00, 80, 10, false},  // wraps at 64 KB
+      {0x0F, 0x3C, 500, 81, 9, false},      // bits from the latches
+      {0x02, 0xFF, 640, 80, 0, false},      // nothing
+      {0x0F, 0xFF, 321, 320, 10, true},     // chain-4
+  };
+  std::vector<uint8_t> values(200);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>(i * 29 + 3);
+  for (const Case& c : cases) {
+    std::array<std::vector<uint8_t>, 2> results;
+    for (int way = 0; way < 2; ++way) {
+      if (c.chained) {
+        machine.bios().set_video_mode(0x13);
+      } else {
+        unchain();
+      }
+      map_mask(0x0F);
+      for (uint32_t i = 0; i < 65536; i += 7)
+        vga.write8(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 13));
+      vga.read8(static_cast<uint16_t>(c.offset + 1));  // latches for the bit-mask case
+      map_mask(c.mask);
+      machine.out16(0x3CE, static_cast<uint16_t>(c.bit_mask << 8 | 0x08));
+      if (way == 0) {
+        vga.write_column8(c.offset, c.stride, values.data(), c.count);
+      } else {
+        for (uint32_t i = 0; i < c.count; ++i)
+          vga.write8(static_cast<uint16_t>(c.offset + c.stride * i), values[i]);
+      }
+      for (int plane = 0; plane < 4; ++plane) {
+        for (uint32_t i = 0; i < 65536; ++i)
+          results[way].push_back(vga.plane_byte(plane, static_cast<uint16_t>(i)));
+      }
+    }
+    EXPECT_EQ(results[0], results[1]) << "offset " << c.offset;
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -20,8 +20,8 @@ uint8_t ramp(int step) { return static_cast<uint8_t>(2 * std::clamp(step, 1, 7))
 // The reflection on the letter's face by pixel row: sky from bright to grey
 // down to the horizon just above the middle, a bright ground line under it,
 // darkening again to the bottom.
-constexpr std::array<int, kMaskRows> kFaceByRow = {2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 2,
-                                                   3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6};
+constexpr std::array<int, kMaskRows> kFaceByRow = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
+                                                   2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6};
 
 }  // namespace
 

@@ -176,7 +176,8 @@ std::string StoredScreensSource(const std::vector<CrunchedScreen>& screens) {
       "  switch (screen) {\n";
   for (const CrunchedScreen& screen : screens) {
     const std::string name = camel_case(screen.name);
-    out += "    case StoredScreen::k" + name + ":\n      return k" + name + "Image;\n";
+    // One line a case, as the project's clang-format lays it out.
+    out += "    case StoredScreen::k" + name + ": return k" + name + "Image;\n";
   }
   out +=
       "  }\n"

@@ -33,28 +33,30 @@ Frame edged_frame() {
   return frame;
 }
 
-class NoWindowManager : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!testing::have_xvfb()) GTEST_SKIP() << "no Xvfb";
-    server_.emplace();
-    ASSERT_FALSE(server_->display().empty());
-    ::setenv("DISPLAY", server_->display().c_str(), 1);
+// Runs in a child process of the test (a death test's): SDL and the display
+// libraries it loads keep allocations to the end that are not ours, and the
+// child ends without LeakSanitizer's look at them.
+class WindowOnXvfb {
+ public:
+  explicit WindowOnXvfb(const std::string& display_name) { open(display_name); }
+  ~WindowOnXvfb() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    window_.close();
+    SDL_Quit();
+  }
+
+  void open(const std::string& display_name) {
+    ::setenv("DISPLAY", display_name.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::ostringstream errors;
-    ASSERT_TRUE(window_.open(2, false, errors)) << errors.str();
-    display_ = XOpenDisplay(server_->display().c_str());
+    ASSERT_TRUE(window_.open({2}, errors)) << errors.str();
+    display_ = XOpenDisplay(display_name.c_str());
     ASSERT_NE(display_, nullptr);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(window_.id()), &info));
     x_window_ = info.info.x11.window;
-  }
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    window_.close();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   // The drawable's size as the server has it.
@@ -111,21 +113,37 @@ class NoWindowManager : public ::testing::Test {
     XDestroyImage(image);
   }
 
-  std::optional<testing::XServer> server_;
+  void toggle_fullscreen() { window_.toggle_fullscreen(); }
+
+ private:
   SdlWindow window_;
   Display* display_ = nullptr;
   Window x_window_ = 0;
 };
 
-TEST_F(NoWindowManager, PictureFillsTheDrawableAfterEveryToggle) {
-  settle();
-  expect_picture_fills_the_drawable();
+void toggle_and_check(const std::string& display_name) {
+  WindowOnXvfb window(display_name);
+  if (::testing::Test::HasFailure()) return;
+  window.settle();
+  window.expect_picture_fills_the_drawable();
   for (int toggle = 1; toggle <= 4; ++toggle) {
-    window_.toggle_fullscreen();
-    settle();
+    window.toggle_fullscreen();
+    window.settle();
     SCOPED_TRACE(toggle);
-    expect_picture_fills_the_drawable();
+    window.expect_picture_fills_the_drawable();
   }
+}
+
+TEST(NoWindowManager, PictureFillsTheDrawableAfterEveryToggle) {
+  if (!testing::have_xvfb()) GTEST_SKIP() << "no Xvfb";
+  const testing::XServer server;
+  ASSERT_FALSE(server.display().empty());
+  EXPECT_EXIT(
+      {
+        toggle_and_check(server.display());
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -32,12 +32,13 @@ using testing::have_xvfb;
 using testing::IntroChild;
 using testing::XServer;
 
+// The window's title begins so, whatever part it names.
 constexpr char kTitle[] = "Quorvane intro";
 
 Window find_window(Display* display, Window under) {
   char* name = nullptr;
   if (XFetchName(display, under, &name) != 0 && name != nullptr) {
-    const bool match = std::strcmp(name, kTitle) == 0;
+    const bool match = std::strncmp(name, kTitle, sizeof kTitle - 1) == 0;
     XFree(name);
     if (match) return under;
   }

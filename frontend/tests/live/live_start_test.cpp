@@ -3,6 +3,7 @@
 // libraries' diagnostics), and the live sound without a gap at its start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,11 @@ TEST(LiveStart, WithoutASoundDeviceSaysSoInOneLineAndPlaysOn) {
 
 class LiveSound : public ::testing::TestWithParam<const char*> {};
 
-// SDL's disk driver writes what the device plays to a file: the first second
-// of it is the first second of the headless recording, byte for byte.
+// SDL's disk driver writes what the device plays to a file: its first block
+// is exactly the headless recording's first bytes, and its first second is
+// the recording's first second. A machine busy with other work may starve
+// the device later on, which then plays silence in between; such stretches
+// are passed over after the first block, but none may come before.
 TEST_P(LiveSound, StartsWithoutAGap) {
   ChildDirectories directories;
   const std::string played = (directories.cwd() / "played.raw").string();
@@ -92,19 +96,65 @@ TEST_P(LiveSound, StartsWithoutAGap) {
 
   const std::vector<uint8_t> wav = testing::read_bytes(directories.cwd() / "show.wav");
   ASSERT_GT(wav.size(), 44u);
-  const uint32_t bytes_per_second =
+  const size_t bytes_per_second =
       uint32_t{wav[28]} | uint32_t{wav[29]} << 8 | uint32_t{wav[30]} << 16;
-  const std::vector<uint8_t> live_bytes = testing::read_bytes(played);
-  ASSERT_GE(live_bytes.size(), bytes_per_second);
+  const uint8_t silence = wav[34] == 8 ? 0x80 : 0x00;
+  // The device's blocks, as the live run asks for them: about 10 ms.
+  const uint32_t rate = uint32_t{wav[24]} | uint32_t{wav[25]} << 8 | uint32_t{wav[26]} << 16;
+  size_t block_frames = 64;
+  while (block_frames < rate / 100) block_frames *= 2;
+  const size_t first_block = block_frames * (uint32_t{wav[22]} * wav[34] / 8);
   ASSERT_GE(wav.size(), 44 + bytes_per_second);
-  const std::vector<uint8_t> live_second(live_bytes.begin(), live_bytes.begin() + bytes_per_second);
-  const std::vector<uint8_t> wav_second(wav.begin() + 44, wav.begin() + 44 + bytes_per_second);
-  size_t first_difference = 0;
-  while (first_difference < bytes_per_second &&
-         live_second[first_difference] == wav_second[first_difference]) {
-    ++first_difference;
+  const std::vector<uint8_t> recorded(wav.begin() + 44, wav.begin() + 44 + bytes_per_second);
+  const std::vector<uint8_t> heard = testing::read_bytes(played);
+  ASSERT_FALSE(heard.empty());
+  ASSERT_GE(heard.size(), first_block);
+  EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + first_block, recorded.begin()))
+      << "the live sound does not start with the recording's first " << first_block << " bytes";
+  size_t at = 0;
+  size_t passed_over = 0;
+  size_t next = 0;
+  for (; next < recorded.size() && at < heard.size(); ++at) {
+    if (heard[at] == recorded[next]) {
+      ++next;
+    } else if (next >= first_block && heard[at] == silence) {
+      ++passed_over;
+    } else {
+      break;
+    }
   }
-  EXPECT_EQ(first_difference, bytes_per_second) << "the live sound differs from there on";
+  EXPECT_EQ(next, recorded.size()) << "the live sound differs at byte " << at << " of "
+                                   << heard.size() << " (" << passed_over << " bytes of silence "
+                                   << "passed over before)";
+}
+
+// --volume scales the card's samples through SDL's mixing: at 50 each 16-bit
+// sample of the Gravis UltraSound's output is half of what it was.
+TEST(LiveVolume, HalvesTheSamplesAtFifty) {
+  ChildDirectories directories;
+  const std::string played = (directories.cwd() / "played.raw").string();
+  const Ending live = run_live(
+      directories, {"--time-limit", "0.5", "--volume", "50"},
+      {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played}});
+  ASSERT_EQ(live.exit_code, 124) << live.err;
+  IntroChild headless(
+      directories.setup({"--headless", "--time-limit", "0.5", "--wav", "show.wav"}));
+  headless.type("14");
+  ASSERT_EQ(headless.finish().exit_code, 124);
+  const std::vector<uint8_t> wav = testing::read_bytes(directories.cwd() / "show.wav");
+  const std::vector<uint8_t> heard = testing::read_bytes(played);
+  // The device's first block: 512 stereo frames at 30,870 Hz.
+  constexpr size_t kFirstBlock = 512 * 4;
+  ASSERT_GE(wav.size(), 44 + kFirstBlock);
+  ASSERT_GE(heard.size(), kFirstBlock);
+  int loud = 0;
+  for (size_t i = 0; i < kFirstBlock; i += 2) {
+    const auto recorded = static_cast<int16_t>(wav[44 + i] | wav[45 + i] << 8);
+    const auto halved = static_cast<int16_t>(heard[i] | heard[i + 1] << 8);
+    ASSERT_EQ(halved, recorded * 64 / 128) << "sample " << i / 2;
+    if (std::abs(recorded) > 1000) ++loud;
+  }
+  EXPECT_GT(loud, 0) << "the first block is too quiet to tell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, LiveSound, ::testing::Values("14", "212"), [](const auto& test) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,16 @@ TEST(CreditsText, OpensWithThreeBlankLinesAndEndsWithBlankOnes) {
   for (std::size_t i = lines.size() - 4; i < lines.size(); ++i) EXPECT_EQ(lines[i], kBlankLine);
 }
 
-TEST(CreditsText, EveryLineIsCentred) {
+TEST(CreditsText, EveryLineIsCentredAndLeavesTheLastPlaceBlank) {
   for (const std::string& line : text_lines()) {
     if (line == kBlankLine) continue;
     const std::size_t left = line.find_first_not_of('[');
     const std::size_t right = kCreditsLineLength - 1 - line.find_last_not_of('[');
     // An odd blank left over goes to the right.
     EXPECT_TRUE(right == left || right == left + 1) << line;
+    // The last place stays blank: the right edge of the column can move in
+    // faster than its margin, and a letter there would leave traces.
+    EXPECT_GE(right, 1u) << line;
   }
 }
 
@@ -68,9 +72,13 @@ TEST(CreditsText, NamesTheGroupAndEveryCredit) {
 }
 
 struct TextCase {
-  std::string bytes;  // '\0' written as "0" at the end is the terminator
+  std::string bytes;
   bool valid;
 };
+void PrintTo(const TextCase& text, std::ostream* out) {
+  if (text.bytes.empty()) *out << "(nothing)";
+  for (const char c : text.bytes) *out << (c == 0 ? "<0>" : std::string(1, c));
+}
 
 class CreditsTextForm : public ::testing::TestWithParam<TextCase> {};
 

@@ -20,15 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records the driver's reports and lets a test act at each of them.
+// The exit code of a run stopped from outside at the event a test checks.
+constexpr int kStopped = 99;
+
+// Records the driver's reports and lets a test act at each of them; with
+// `stop_at` set, asks the machine to stop the program at that event, as a
+// signal would, so that a test runs only as much of the show as it checks.
 struct RecordingTrace : ShowTrace {
   std::vector<std::string> events;
   DialogAnswers answers;
   std::function<void(const std::string&)> on_event;
+  pc::Machine* machine = nullptr;
+  std::string stop_at;
 
   void note(const std::string& event) {
     events.push_back(event);
     if (on_event) on_event(event);
+    if (event == stop_at) machine->request_stop(kStopped);
   }
   void dialog_done(const DialogAnswers& given) override {
     answers = given;
@@ -45,6 +53,18 @@ struct RecordingTrace : ShowTrace {
 
 class DriverTest : public ::testing::Test {
  protected:
+  // Runs the program on a machine made from `config`; returns its exit code.
+  int run_on(pc::MachineConfig config) {
+    config.dos_directory = directory_;
+    machine_ = std::make_unique<pc::Machine>(host_, config);
+    trace_.machine = machine_.get();
+    program_ = std::make_unique<IntroProgram>(*machine_, trace_);
+    try {
+      program_->run();
+    } catch (const pc::ProgramExit& exit) {
+      return exit.code;
+    }
+  }
   void SetUp() override {
     directory_ = fs::temp_directory_path() /
                  ("qvn_driver_" + std::to_string(::getpid()) + "_" +
@@ -57,15 +77,7 @@ class DriverTest : public ::testing::Test {
   // Runs the program with the typed answers; returns its exit code.
   int run(std::string_view typed) {
     host_.type(typed);
-    pc::MachineConfig config;
-    config.dos_directory = directory_;
-    machine_ = std::make_unique<pc::Machine>(host_, config);
-    program_ = std::make_unique<IntroProgram>(*machine_, trace_);
-    try {
-      program_->run();
-    } catch (const pc::ProgramExit& exit) {
-      return exit.code;
-    }
+    return run_on({});
   }
   fs::path scratch() const { return directory_ / "distort.tbm"; }
 
@@ -85,47 +97,51 @@ constexpr char kIrqQuestion[] = "My Blasters IRQ is:\n\r [1] IRQ 5\n\r [2] IRQ 7
 constexpr char kDmaQuestion[] =
     "My Blasters DMA Channel is:\n\r [1]  0   [2]  1  [3]  3  [4] 4 (Just kidding...)\n\r";
 
-TEST_F(DriverTest, DialogAnswersGiveTheSettingsAndOnlyTheQuestions) {
-  struct Case {
-    const char* typed;
-    uint16_t card;
-    uint16_t gus_port;
-    uint16_t sb_irq;
-    uint16_t sb_dma;
-    std::string console;
-  };
+struct DialogCase {
+  const char* typed;
+  uint16_t card;
+  uint16_t gus_port;
+  uint16_t sb_irq;
+  uint16_t sb_dma;
+};
+
+class DialogAnswers : public DriverTest, public ::testing::WithParamInterface<DialogCase> {};
+
+// The settings are written before the player starts; the run stops there.
+TEST_P(DialogAnswers, GiveTheSettingsAndOnlyTheQuestions) {
+  const DialogCase& c = GetParam();
+  trace_.stop_at = "player_start";
+  ASSERT_EQ(run(c.typed), kStopped);
   const std::string gus = std::string(kCardQuestion) + kPortQuestion;
   const std::string sb = std::string(kCardQuestion) + kIrqQuestion + kDmaQuestion;
-  const Case cases[] = {
-      {"11", 0, 0x210, 0, 0, gus},
-      {"17", 0, 0x270, 0, 0, gus},
-      {"x3\r1\x1b"
-       "0894",
-       0, 0x240, 0, 0, gus},  // every other key is ignored
-      {"211", 1, 0, 5, 0, sb},
-      {"2 22", 1, 0, 7, 1, sb},
-      {"2140q3", 1, 0, 5, 3, sb},  // "4" (just kidding) and "0" are ignored
-  };
-  for (const Case& c : cases) {
-    host_ = pc::testing::ScriptedHost();
-    trace_ = RecordingTrace();
-    ASSERT_EQ(run(c.typed), 0) << c.typed;
-    EXPECT_EQ(host_.console, c.console) << c.typed;
-    EXPECT_EQ(trace_.answers.card_choice, c.card) << c.typed;
-    EXPECT_EQ(program_->card_choice(), c.card) << c.typed;
-    if (c.card == 0) {
-      EXPECT_EQ(trace_.answers.gus_port, c.gus_port) << c.typed;
-      EXPECT_EQ(program_->gus_player().gus_port, c.gus_port) << c.typed;
-    } else {
-      EXPECT_EQ(program_->sb_player().sb_irq, c.sb_irq) << c.typed;
-      EXPECT_EQ(program_->sb_player().sb_dma, c.sb_dma) << c.typed;
-      EXPECT_EQ(program_->sb_player().sb_rate_index, 2) << c.typed;
-      EXPECT_EQ(trace_.answers.sb_irq, c.sb_irq) << c.typed;
-      EXPECT_EQ(trace_.answers.sb_dma, c.sb_dma) << c.typed;
-    }
+  EXPECT_EQ(host_.console, c.card == 0 ? gus : sb);
+  EXPECT_EQ(trace_.answers.card_choice, c.card);
+  EXPECT_EQ(program_->card_choice(), c.card);
+  if (c.card == 0) {
+    EXPECT_EQ(trace_.answers.gus_port, c.gus_port);
+    EXPECT_EQ(program_->gus_player().gus_port, c.gus_port);
+  } else {
+    EXPECT_EQ(program_->sb_player().sb_irq, c.sb_irq);
+    EXPECT_EQ(program_->sb_player().sb_dma, c.sb_dma);
+    EXPECT_EQ(program_->sb_player().sb_rate_index, 2);
+    EXPECT_EQ(trace_.answers.sb_irq, c.sb_irq);
+    EXPECT_EQ(trace_.answers.sb_dma, c.sb_dma);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Typed, DialogAnswers,
+                         ::testing::Values(DialogCase{"11", 0, 0x210, 0, 0},
+                                           DialogCase{"17", 0, 0x270, 0, 0},
+                                           // every other key is ignored
+                                           DialogCase{"x3\r1\x1b"
+                                                      "0894",
+                                                      0, 0x240, 0, 0},
+                                           DialogCase{"211", 1, 0, 5, 0},
+                                           DialogCase{"2 22", 1, 0, 7, 1},
+                                           // "4" (just kidding) and "0" are ignored
+                                           DialogCase{"2140q3", 1, 0, 5, 3}));
+
+// The driver's one run of the whole show.
 TEST_F(DriverTest, ShowRunsThePartsInOrderAndEndsInTextModeWithEverythingOpen) {
   bool file_checked = false;
   trace_.on_event = [&](const std::string& event) {
@@ -160,7 +176,8 @@ TEST_F(DriverTest, SoundBlasterPathOpensEveryLineButTheKeyboard) {
       EXPECT_EQ(machine_->pic().slave_mask(), 0x00);
     }
   };
-  EXPECT_EQ(run("212"), 0);
+  trace_.stop_at = "part_start city";
+  EXPECT_EQ(run("212"), kStopped);
   EXPECT_EQ(machine_->pic().master_mask(), 0x00);
   EXPECT_EQ(machine_->pic().slave_mask(), 0x00);
 }
@@ -172,7 +189,10 @@ TEST_F(DriverTest, PauseBeforeTheCreditsLastsSixtyRetraces) {
     if (event == "part_end tunnel") tunnel_end = machine_->now();
     if (event == "pause_done") pause_end = machine_->now();
   };
-  EXPECT_EQ(run("14"), 0);
+  // Stopped once the pause is over (the credits may end first by themselves).
+  trace_.stop_at = "pause_done";
+  run("14");
+  ASSERT_GT(pause_end, 0);
   // 60 frames of 14.268 ms, give or take the part of a frame already begun.
   const double pause_s = pc::picos_to_seconds(pause_end - tunnel_end);
   EXPECT_GT(pause_s, 59 / 70.086);
@@ -181,52 +201,71 @@ TEST_F(DriverTest, PauseBeforeTheCreditsLastsSixtyRetraces) {
 
 TEST_F(DriverTest, ExistingScratchFileIsOverwrittenAndGone) {
   std::ofstream(scratch()) << "an older file of the same name";
-  EXPECT_EQ(run("11"), 0);
+  bool file_checked = false;
+  trace_.on_event = [&](const std::string& event) {
+    if (event != "staged") return;
+    std::ifstream staged(scratch(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(staged)), {});
+    const std::span<const uint8_t> image = song_module_image();
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.begin(), image.end()));
+    file_checked = true;
+  };
+  trace_.stop_at = "part_start city";
+  EXPECT_EQ(run("11"), kStopped);
+  EXPECT_TRUE(file_checked);
   EXPECT_FALSE(fs::exists(scratch()));
 }
 
-TEST_F(DriverTest, StagingFailuresEndWithFileErrorBeforeAnyPlayer) {
-  struct Case {
-    const char* name;
-    std::function<void(const fs::path&)> prepare;
-    uint64_t disk_bytes;
-    bool leaves_something;
-  };
+struct StagingFailure {
+  const char* name;
+  void (*prepare)(const fs::path& scratch, const fs::path& elsewhere);
+  uint64_t disk_bytes;
+  bool leaves_something;
+};
+
+class StagingFailures : public DriverTest, public ::testing::WithParamInterface<StagingFailure> {};
+
+TEST_P(StagingFailures, EndWithFileErrorBeforeAnyPlayer) {
   const fs::path elsewhere = directory_ / "elsewhere.txt";
-  const uint64_t no_limit = RLIM_INFINITY;
-  const Case cases[] = {
-      // A directory where the file goes: the create is refused.
-      {"directory", [](const fs::path& p) { fs::create_directory(p); }, no_limit, true},
-      // A symbolic link is not followed: the create is refused.
-      {"link", [&](const fs::path& p) { fs::create_symlink(elsewhere, p); }, no_limit, true},
-      // A full disk: the write stores fewer bytes than asked, without an error.
-      {"full disk", [](const fs::path&) {}, 1000, false},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(scratch());
-    std::ofstream(elsewhere) << "someone's file";
-    c.prepare(scratch());
-    host_ = pc::testing::ScriptedHost();
-    trace_ = RecordingTrace();
-    int exit_code = 0;
-    {
-      const pc::testing::FileSizeLimit disk(c.disk_bytes);
-      exit_code = run("14");
-    }
-    EXPECT_EQ(exit_code, 1) << c.name;
-    EXPECT_EQ(fs::file_size(elsewhere), 14u) << c.name;
-    EXPECT_EQ(host_.console, std::string(kCardQuestion) + kPortQuestion + "File Error!") << c.name;
-    EXPECT_EQ(machine_->vga().mode(), 0x03) << c.name;
-    EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "staged"), 0) << c.name;
-    EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "player_start"), 0) << c.name;
-    // The failure exit removes what this run created, and only that.
-    EXPECT_EQ(fs::exists(fs::symlink_status(scratch())), c.leaves_something) << c.name;
+  std::ofstream(elsewhere) << "someone's file";
+  GetParam().prepare(scratch(), elsewhere);
+  int exit_code = 0;
+  {
+    const pc::testing::FileSizeLimit disk(GetParam().disk_bytes);
+    exit_code = run("14");
   }
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(fs::file_size(elsewhere), 14u);
+  EXPECT_EQ(host_.console, std::string(kCardQuestion) + kPortQuestion + "File Error!");
+  EXPECT_EQ(machine_->vga().mode(), 0x03);
+  EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "staged"), 0);
+  EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "player_start"), 0);
+  // The failure exit removes what this run created, and only that.
+  EXPECT_EQ(fs::exists(fs::symlink_status(scratch())), GetParam().leaves_something);
 }
 
-TEST_F(DriverTest, HookEnablesAreClearedBeforeThePlayerStarts) {
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StagingFailures,
+    ::testing::Values(
+        // A directory where the file goes: the create is refused.
+        StagingFailure{"Directory",
+                       [](const fs::path& p, const fs::path&) { fs::create_directory(p); },
+                       RLIM_INFINITY, true},
+        // A symbolic link is not followed: the create is refused.
+        StagingFailure{
+            "Link",
+            [](const fs::path& p, const fs::path& elsewhere) { fs::create_symlink(elsewhere, p); },
+            RLIM_INFINITY, true},
+        // A full disk: the write stores fewer bytes than asked, without an error.
+        StagingFailure{"FullDisk", [](const fs::path&, const fs::path&) {}, 1000, false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+class Cards : public DriverTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Cards, HookEnablesAreClearedBeforeThePlayerStarts) {
   // Whatever the players' data held before the run, no leftover routine is
-  // called once a player ticks.
+  // called once a player ticks (the player has ticked by the time the first
+  // part starts and installs a routine of its own).
   int leftover_calls = 0;
   const pc::Routine leftover{[](void* calls) { ++*static_cast<int*>(calls); }, &leftover_calls};
   bool checked = false;
@@ -243,59 +282,54 @@ TEST_F(DriverTest, HookEnablesAreClearedBeforeThePlayerStarts) {
       checked = true;
     }
   };
-  for (const char* typed : {"14", "212"}) {
-    host_ = pc::testing::ScriptedHost();
-    checked = false;
-    EXPECT_EQ(run(typed), 0) << typed;
-    EXPECT_TRUE(checked) << typed;
-  }
+  trace_.stop_at = "part_start city";
+  EXPECT_EQ(run(GetParam()), kStopped);
+  EXPECT_TRUE(checked);
   EXPECT_EQ(leftover_calls, 0);
 }
 
-TEST_F(DriverTest, PlayerFailureExitOpensTheMasksRemovesTheScratchFileAndEndsWithOne) {
+struct PlayerFailure {
+  const char* typed;
+  const char* console_end;
+};
+
+class PlayerFailureExit : public DriverTest, public ::testing::WithParamInterface<PlayerFailure> {};
+
+TEST_P(PlayerFailureExit, OpensTheMasksRemovesTheScratchFileAndEndsWithOne) {
   // Memory ends a few paragraphs above the program's shrunk block, so the
   // player's first allocation fails.
-  struct Case {
-    const char* typed;
-    const char* console_end;
-  };
-  const Case cases[] = {{"14", "Ei muistia!"}, {"212", kDmaQuestion}};
-  for (const Case& c : cases) {
-    host_ = pc::testing::ScriptedHost(c.typed);
-    trace_ = RecordingTrace();
-    bool masks_checked = false;
-    trace_.on_event = [&](const std::string& event) {
-      if (event == "player_start") {
-        EXPECT_NE(machine_->pic().master_mask(), 0x00) << c.typed;
-        masks_checked = true;
-      }
-    };
-    pc::MachineConfig config;
-    config.dos_directory = directory_;
-    config.memory_top_segment = static_cast<uint16_t>(config.psp_segment + 18125 + 16);
-    machine_ = std::make_unique<pc::Machine>(host_, config);
-    program_ = std::make_unique<IntroProgram>(*machine_, trace_);
-    int code = -1;
-    try {
-      program_->run();
-    } catch (const pc::ProgramExit& exit) {
-      code = exit.code;
+  bool masks_checked = false;
+  trace_.on_event = [&](const std::string& event) {
+    if (event == "player_start") {
+      EXPECT_NE(machine_->pic().master_mask(), 0x00);
+      masks_checked = true;
     }
-    EXPECT_EQ(code, 1) << c.typed;
-    EXPECT_TRUE(masks_checked) << c.typed;
-    EXPECT_TRUE(host_.console.ends_with(c.console_end)) << c.typed;
-    EXPECT_EQ(machine_->pic().master_mask(), 0x00) << c.typed;
-    EXPECT_FALSE(fs::exists(scratch())) << c.typed;
-    EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "part_start city"), 0)
-        << c.typed;
-  }
+  };
+  host_.type(GetParam().typed);
+  pc::MachineConfig config;
+  config.memory_top_segment = static_cast<uint16_t>(config.psp_segment + 18125 + 16);
+  EXPECT_EQ(run_on(config), 1);
+  EXPECT_TRUE(masks_checked);
+  EXPECT_TRUE(host_.console.ends_with(GetParam().console_end));
+  EXPECT_EQ(machine_->pic().master_mask(), 0x00);
+  EXPECT_FALSE(fs::exists(scratch()));
+  EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "part_start city"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, PlayerFailureExit,
+                         ::testing::Values(PlayerFailure{"14", "Ei muistia!"},
+                                           PlayerFailure{"212", kDmaQuestion}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.typed[0] == '1' ? "Gus" : "Sb");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Typed, Cards, ::testing::Values("14", "212"), [](const auto& param_info) {
+  return std::string(param_info.param[0] == '1' ? "Gus" : "Sb");
+});
 
 TEST_F(DriverTest, InputEndingBeforeTheDialogIsAnsweredEndsTheRun) {
   host_.type("2");
-  machine_ = std::make_unique<pc::Machine>(host_, pc::MachineConfig{0x0C00, 0xA000, directory_});
-  program_ = std::make_unique<IntroProgram>(*machine_, trace_);
-  EXPECT_THROW(program_->run(), pc::InputEnded);
+  EXPECT_THROW(run_on({}), pc::InputEnded);
   EXPECT_FALSE(fs::exists(scratch()));
 }
 
@@ -307,13 +341,14 @@ TEST_F(DriverTest, StopFromOutsideShutsDownAndRemovesTheScratchFile) {
   EXPECT_FALSE(fs::exists(scratch()));
   EXPECT_EQ(machine_->vga().mode(), 0x03);
   EXPECT_EQ(machine_->pic().master_mask(), 0x00);
-  // Stopped in the pause: the credits never started.
+  // Stopped in the tunnel or the pause: the credits never started.
   EXPECT_EQ(std::count(trace_.events.begin(), trace_.events.end(), "part_start credits"), 0);
   EXPECT_EQ(trace_.events.back(), "player_stop");
 }
 
 TEST_F(DriverTest, ProgramShrinksItsMemoryBlock) {
-  EXPECT_EQ(run("14"), 0);
+  trace_.stop_at = "staged";
+  EXPECT_EQ(run("14"), kStopped);
   EXPECT_EQ(machine_->dos().block_size(machine_->dos().psp_segment()), 18125);
 }
 

@@ -66,7 +66,6 @@ class CityRenderer {
   // Draws the frame for `camera` on the back page (no flip).
   void draw_frame(const Camera& camera);
 
-  const std::vector<CameraPoint>& camera_points() const { return camera_points_; }
   // The faces in drawing order's reverse: nearest first, as sorted.
   const std::vector<FaceEntry>& face_order() const { return face_order_; }
 

@@ -1,18 +1,11 @@
 #include "intro/parts/credits/credits.h"
 
+#include "intro/parts/credits/credits_part.h"
+
 namespace intro::credits {
 
-namespace {
-
-// Not drawn yet: the entry returns at once.
-class Credits final : public Part {
- public:
-  void run() override {}
-  uint32_t ticks_seen() const override { return 0; }
-};
-
-}  // namespace
-
-std::unique_ptr<Part> make_part(const PartContext&) { return std::make_unique<Credits>(); }
+std::unique_ptr<Part> make_part(const PartContext& context) {
+  return std::make_unique<Credits>(context, large_font(), credits_text(), wave_table());
+}
 
 }  // namespace intro::credits

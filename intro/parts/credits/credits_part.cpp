@@ -17,7 +17,7 @@ constexpr int kRightPhaseStep = 4;
 constexpr int16_t kLastWaveEntry = 359;
 constexpr int kWidthBase = 190;
 constexpr int kColumnOffset = 40;
-constexpr uint16_t kGlyphRowsBytes = kGlyphSize * kSheetWidth;
+constexpr uint16_t kGlyphRowsBytes = kGlyphSize * kFontSheetWidth;
 
 // The font's shading ramp: letter pixels use the even entries 2 to 14, and
 // the odd ones and 16 to 31 repeat them; 248 and 255 as the font's other
@@ -139,7 +139,7 @@ void Credits::store_glyph_row() {
     std::copy(glyph_row.begin(), glyph_row.end(),
               ring_.begin() + store_position_ + kSecondCopyAt + kGlyphSize * k);
   }
-  glyph_row_offset_ = static_cast<uint16_t>(glyph_row_offset_ + kSheetWidth);
+  glyph_row_offset_ = static_cast<uint16_t>(glyph_row_offset_ + kFontSheetWidth);
   if (glyph_row_offset_ == kGlyphRowsBytes) {
     glyph_row_offset_ = 0;
     text_position_ = static_cast<uint16_t>(text_position_ + kCreditsLineLength);

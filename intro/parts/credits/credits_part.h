@@ -11,20 +11,11 @@
 #include <span>
 
 #include "intro/data/credits_data.h"
+#include "intro/data/large_font.h"
 #include "intro/parts/common/mode13_screen.h"
 #include "intro/show/part.h"
 
 namespace intro::credits {
-
-// The large-letter font as the part reads it: the sheet, 312 pixels wide in
-// bands of 24 rows, and the sheet offsets of the glyphs of 'A' to '['.
-struct LargeFont {
-  std::span<const uint8_t> sheet;
-  std::span<const uint16_t, 27> glyph_offsets;
-};
-
-inline constexpr int kGlyphSize = 24;
-inline constexpr int kSheetWidth = 312;
 
 // The line ring: 76 ring lines of 540 bytes, each one glyph row of a text
 // line twice over (bytes 4 to 267 and 274 to 537, the rest 0), so that read

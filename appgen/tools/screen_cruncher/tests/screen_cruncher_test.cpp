@@ -219,7 +219,7 @@ TEST(ScreenCruncherTest, GeneratedSourceMapsEveryImage) {
   EXPECT_NE(
       source.find("constexpr std::array<uint8_t, 3> kTitleImage = {\n    0x01, 0x02, 0xFF,\n};"),
       std::string::npos);
-  EXPECT_NE(source.find("case StoredScreen::kArtistForm:\n      return kArtistFormImage;"),
+  EXPECT_NE(source.find("case StoredScreen::kArtistForm: return kArtistFormImage;"),
             std::string::npos);
 }
 

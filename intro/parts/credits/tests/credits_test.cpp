@@ -1,11 +1,14 @@
 // The credits part on the machine with a small fixture font: the ring's
 // layout, the positions and phases, the shrink walk, the rows on screen,
 // the end of the text, Esc, and the ticks.
+#include "intro/parts/credits/credits.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,15 +23,15 @@ using intro::testing::kFiftyHertz;
 // A font sheet of three bands whose pixel (px, py) of glyph k reads
 // 1 + (k * 7 + py * 3 + px) % 250 (never 0), and a blank band for '['.
 struct FixtureFont {
-  std::vector<uint8_t> sheet = std::vector<uint8_t>(3 * kGlyphSize * kSheetWidth, 0);
-  std::array<uint16_t, 27> offsets{};
+  std::vector<uint8_t> sheet = std::vector<uint8_t>(3 * kGlyphSize * kFontSheetWidth, 0);
+  std::array<uint16_t, kGlyphCount> offsets{};
 
   FixtureFont() {
     for (int k = 0; k < 26; ++k) {
       offsets[k] = static_cast<uint16_t>(7488 * (k / 13) + 24 * (k % 13));
       for (int py = 0; py < kGlyphSize; ++py) {
         for (int px = 0; px < kGlyphSize; ++px)
-          sheet[offsets[k] + kSheetWidth * py + px] = value(k, px, py);
+          sheet[offsets[k] + kFontSheetWidth * py + px] = value(k, px, py);
       }
     }
     offsets[26] = 14976;
@@ -36,7 +39,7 @@ struct FixtureFont {
   static uint8_t value(int k, int px, int py) {
     return static_cast<uint8_t>(1 + (k * 7 + py * 3 + px) % 250);
   }
-  LargeFont font() const { return {sheet, std::span<const uint16_t, 27>(offsets)}; }
+  LargeFont font() const { return {sheet, std::span<const uint16_t, kGlyphCount>(offsets)}; }
 };
 
 // The stored rule, exactly: 100 + 30 sin(i degrees) rounded down, the crest
@@ -420,6 +423,7 @@ struct KeyCase {
   uint8_t code;
   const char* what;
 };
+void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.what; }
 
 class KeysThatDoNothing : public CreditsTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -455,6 +459,7 @@ struct BadInput {
   bool bad_font;
   int bad_wave_entry;
 };
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.what; }
 
 class RefusedInput : public CreditsTest, public ::testing::WithParamInterface<BadInput> {};
 
@@ -474,6 +479,53 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"digit", std::string("ABCDEFGHIJ1") + '\0', false, -1},
                       BadInput{"glyph off the sheet", std::string("ABCDEFGHIJK") + '\0', true, -1},
                       BadInput{"wave entry", std::string("ABCDEFGHIJK") + '\0', false, 90}));
+
+TEST_F(CreditsTest, TheStoredCreditsRunTheirWholeTextAndLeaveTheColumnBlank) {
+  const std::unique_ptr<Part> credits = make_part(context());
+  start_ticks();
+  const pc::Picos start = machine.now();
+  credits->run();
+  // 87 lines of 24 frames, one a tick.
+  EXPECT_EQ(credits->ticks_seen(), 87u * 24);
+  EXPECT_NEAR(pc::picos_to_seconds(machine.now() - start), 87 * 24 / 49.9992, 0.05);
+  // The last lines are blank: the words have risen out of the column.
+  const std::vector<uint8_t> pixels = screen();
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), 320 * 200);
+}
+
+TEST_F(CreditsTest, TheStoredCreditsLeaveNoTracesBesideTheColumn) {
+  // Outside each row's span only what earlier frames left there shows; the
+  // stored text keeps letters away from the edges, so that is black.
+  Credits credits(context(), large_font(), credits_text(), wave_table());
+  const WaveTable& stored = wave_table();
+  start_ticks();
+  credits.start_up();
+  std::vector<uint8_t> pixels(320 * 200);
+  int lit_in_column = 0;
+  for (bool more = true; more;) {
+    const int16_t left = credits.left_phase();
+    const int16_t right = credits.right_phase();
+    more = credits.frame();
+    machine.vga().scanout(pixels.data());
+    int l = left;
+    int r = right;
+    for (int y = kFirstScreenRow; y <= kLastScreenRow; ++y) {
+      const int first = stored[l] - 40;
+      const int last = stored[r] + 148;
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t pixel = pixels[static_cast<std::size_t>(y * 320 + x)];
+        if (x >= first && x <= last) {
+          lit_in_column += pixel != 0;
+        } else {
+          ASSERT_EQ(pixel, 0) << "frame " << credits.ticks_seen() << " at " << x << "," << y;
+        }
+      }
+      l = l == 1 ? 359 : l - 1;
+      r = r == 1 ? 359 : r - 1;
+    }
+  }
+  EXPECT_GT(lit_in_column, 0);
+}
 
 }  // namespace
 }  // namespace intro::credits

@@ -1,0 +1,184 @@
+// Looks at the maze headless, for designing it:
+//   maze_preview pictures OUT.png            both pictures, three times their
+//                                            size, and the palette's bands
+//   maze_preview map OUT.png                 top view of the walls and flight
+//   maze_preview show OUT.png FIRST EVERY N  the real part on the machine with
+//                                            50 Hz ticks: N shown frames from
+//                                            retrace FIRST on, every EVERY-th
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "intro/data/maze_data.h"
+#include "intro/parts/maze/maze_part.h"
+#include "intro/show/program_constants.h"
+#include "intro/show/testing/part_harness.h"
+#include "tools/maze/maze_design.h"
+#include "tools/maze/maze_pictures.h"
+
+namespace {
+
+using Colour = std::array<uint8_t, 3>;
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  Image(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w * h * 3), 0) {}
+  void set(int x, int y, Colour colour) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    std::copy(colour.begin(), colour.end(), rgb.begin() + (y * width + x) * 3);
+  }
+};
+
+bool write_png(const char* name, const Image& image) {
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) png_write_row(png, image.rgb.data() + y * image.width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+Colour to_rgb(const std::array<uint8_t, 3>& six_bit) {
+  return {static_cast<uint8_t>((six_bit[0] * 255 + 31) / 63),
+          static_cast<uint8_t>((six_bit[1] * 255 + 31) / 63),
+          static_cast<uint8_t>((six_bit[2] * 255 + 31) / 63)};
+}
+
+void line(Image& image, double x0, double y0, double x1, double y1, Colour colour) {
+  const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    image.set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)),
+              static_cast<int>(std::lround(y0 + (y1 - y0) * t)), colour);
+  }
+}
+
+int pictures_mode(const char* out) {
+  constexpr int kScale = 3;
+  constexpr int kSide = maze_tool::kSide;
+  Image image(2 * kSide * kScale + 30, kSide * kScale + 20 + 16 * 12 + 10);
+  const maze_tool::Palette palette = maze_tool::maze_palette();
+  for (int picture = 1; picture <= 2; ++picture) {
+    const std::vector<uint8_t> pixels =
+        picture == 1 ? maze_tool::picture1_pixels() : maze_tool::picture2_pixels();
+    const int left = 10 + (picture - 1) * (kSide * kScale + 10);
+    for (int y = 0; y < kSide * kScale; ++y) {
+      for (int x = 0; x < kSide * kScale; ++x) {
+        const uint8_t index = pixels[static_cast<std::size_t>(y / kScale * kSide + x / kScale)];
+        image.set(left + x, 10 + y, to_rgb(palette[index]));
+      }
+    }
+  }
+  // The palette: 16 rows of 16 entries.
+  for (int entry = 0; entry < 256; ++entry) {
+    const int x0 = 10 + entry % 16 * 24, y0 = kSide * kScale + 20 + entry / 16 * 12;
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 23; ++x) image.set(x0 + x, y0 + y, to_rgb(palette[entry]));
+  }
+  return write_png(out, image) ? 0 : 1;
+}
+
+int map_mode(const char* out) {
+  const maze_tool::Layout layout = maze_tool::build_layout();
+  const maze_tool::Script script = maze_tool::build_script();
+  // Two maze units a pixel, north (negative Y) up.
+  Image image(1000, 540);
+  const auto px = [](double x) { return (x + 1260) / 2; };
+  const auto py = [](double y) { return (y + 460) / 2; };
+  for (int x = -1240; x <= 680; x += 40) line(image, px(x), py(-440), px(x), py(560), {24, 24, 24});
+  for (int y = -440; y <= 560; y += 40) line(image, px(-1240), py(y), px(680), py(y), {24, 24, 24});
+  for (std::size_t i = 0; i < layout.walls.size(); ++i) {
+    const auto& wall = layout.walls[i];
+    const Colour colour = layout.pictures[i] == 1 ? Colour{230, 220, 160} : Colour{90, 200, 230};
+    line(image, px(layout.x[wall[0]]), py(layout.y[wall[0]]), px(layout.x[wall[1]]),
+         py(layout.y[wall[1]]), colour);
+  }
+  for (std::size_t i = 0; i < script.heading.size(); ++i) {
+    const double x = -script.x_offset[i] / 8.0, y = -script.y_offset[i] / 8.0;
+    const auto shade = static_cast<uint8_t>(80 + 175 * i / script.heading.size());
+    image.set(static_cast<int>(px(x)), static_cast<int>(py(y)), {shade, 40, 40});
+    if (i % 100 == 0) {
+      const double h = script.heading[i] * 3.14159265358979 / 180;
+      line(image, px(x), py(y), px(x + 16 * std::cos(h)), py(y + 16 * std::sin(h)), {255, 0, 255});
+    }
+  }
+  return write_png(out, image) ? 0 : 1;
+}
+
+struct Recorder : pc::Vga::Monitor {
+  long first = 0, every = 1, count = 1, seen = 0;
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<std::array<std::array<uint8_t, 3>, 256>> palettes;
+  void retrace(const pc::Vga& vga, pc::Picos) override {
+    const long index = seen++;
+    if (index < first || (index - first) % every != 0 || static_cast<long>(frames.size()) >= count)
+      return;
+    frames.emplace_back(320 * 200);
+    vga.scanout(frames.back().data());
+    palettes.push_back(vga.dac());
+  }
+};
+
+int show_mode(const char* out, long first, long every, long count) {
+  intro::testing::PartHarness harness;
+  pc::Machine& machine = harness.machine;
+  machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
+  machine.bios().set_video_mode(0x13);
+  intro::UnchainedPages(machine).switch_from_mode13();
+  harness.start_ticks();
+  Recorder recorder;
+  recorder.first = first, recorder.every = every, recorder.count = count;
+  machine.vga().set_monitor(&recorder);
+  intro::maze::Maze maze(harness.context());
+  maze.run();
+  std::printf("%ld retraces, %u frames, script index %u\n", recorder.seen, maze.frames(),
+              maze.script_index());
+  const int columns =
+      static_cast<int>(std::min<long>(4, static_cast<long>(recorder.frames.size())));
+  if (columns == 0) return 1;
+  const int rows = (static_cast<int>(recorder.frames.size()) + columns - 1) / columns;
+  Image image(columns * 324, rows * 204);
+  for (std::size_t i = 0; i < recorder.frames.size(); ++i) {
+    const int left = static_cast<int>(i) % columns * 324, top = static_cast<int>(i) / columns * 204;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t index = recorder.frames[i][static_cast<std::size_t>(y * 320 + x)];
+        image.set(left + x, top + y, to_rgb(recorder.palettes[i][index]));
+      }
+    }
+  }
+  return write_png(out, image) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view mode = argc > 2 ? argv[1] : "";
+  if (mode == "pictures" && argc == 3) return pictures_mode(argv[2]);
+  if (mode == "map" && argc == 3) return map_mode(argv[2]);
+  if (mode == "show" && argc == 6)
+    return show_mode(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
+  std::fprintf(stderr,
+               "usage: maze_preview pictures OUT.png | map OUT.png | show OUT.png FIRST EVERY N\n");
+  return 2;
+}
