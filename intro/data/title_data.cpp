@@ -16,7 +16,7 @@ static_assert(intro_data::title_text_data.size() % kTitleScreenCells == 1,
 
 TitleStars decode_stars() {
   const auto& bytes = intro_data::title_stars_data;
-  const auto word = [&bytes](std::size_t index) {
+  const auto word = [&](std::size_t index) {
     return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
   };
   TitleStars stars;
