@@ -1,6 +1,5 @@
 #include "frontend/live/sdl_audio.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -67,12 +66,9 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   wanted.callback = &SdlAudio::fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  {
-    const std::lock_guard lock(mutex_);
-    samples_.clear();
-    started_ = false;
-    closing_ = false;
-  }
+  bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
+  samples_.reset(static_cast<size_t>(bytes_per_second_ * kStartCushionMs / 1000),
+                 static_cast<size_t>(bytes_per_second_ * kMaxQueuedMs / 1000));
   // No changes allowed: SDL converts from the card's format to the device's.
   {
     const QuietStderr quiet;
@@ -85,52 +81,29 @@ void SdlAudio::set_format(const pc::AudioFormat& format) {
   format_ = format;
   device_format_ = wanted.format;
   silence_ = obtained.silence;
-  bytes_per_second_ = int64_t{format.rate_hz} * format.channels * format.bits / 8;
-  max_queued_bytes_ = static_cast<size_t>(bytes_per_second_ * kMaxQueuedMs / 1000);
-  start_cushion_bytes_ = static_cast<size_t>(bytes_per_second_ * kStartCushionMs / 1000);
   SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlAudio::queue(std::span<const uint8_t> bytes) {
-  if (device_ == 0 || bytes.empty()) return;
-  {
-    const std::lock_guard lock(mutex_);
-    if (samples_.size() > max_queued_bytes_) samples_.clear();
-    samples_.insert(samples_.end(), bytes.begin(), bytes.end());
-  }
-  samples_came_.notify_one();
+  if (device_ != 0 && !bytes.empty()) samples_.put(bytes);
 }
 
 void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) {
-  static_cast<SdlAudio*>(self)->fill(std::span<Uint8>(stream, static_cast<size_t>(length)));
-}
-
-void SdlAudio::fill(std::span<Uint8> stream) {
-  std::unique_lock lock(mutex_);
-  if (!started_) {
-    samples_came_.wait_for(lock, kFirstSamplesWait, [&] {
-      return closing_ || samples_.size() >= stream.size() + start_cushion_bytes_;
-    });
-    started_ = true;
-  }
-  const size_t taken = std::min(stream.size(), samples_.size());
-  std::copy_n(samples_.begin(), taken, stream.begin());
-  samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(taken));
-  // The card fell behind: silence until it catches up.
-  std::fill(stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end(), silence_);
-  if (volume_percent_ < 100) {
+  auto& audio = *static_cast<SdlAudio*>(self);
+  const std::span<uint8_t> block(stream, static_cast<size_t>(length));
+  audio.samples_.take(block, audio.silence_, kFirstSamplesWait);
+  if (audio.volume_percent_ < 100) {
     // SDL's mixing scales the samples into a silent block.
-    mixed_.assign(stream.size(), silence_);
-    SDL_MixAudioFormat(mixed_.data(), stream.data(), device_format_,
-                       static_cast<Uint32>(stream.size()),
-                       volume_percent_ * SDL_MIX_MAXVOLUME / 100);
-    std::copy(mixed_.begin(), mixed_.end(), stream.begin());
+    audio.mixed_.assign(block.size(), audio.silence_);
+    SDL_MixAudioFormat(audio.mixed_.data(), block.data(), audio.device_format_,
+                       static_cast<Uint32>(block.size()),
+                       audio.volume_percent_ * SDL_MIX_MAXVOLUME / 100);
+    std::copy(audio.mixed_.begin(), audio.mixed_.end(), block.begin());
   }
 }
 
 std::optional<pc::Picos> SdlAudio::queued() const {
   if (device_ == 0) return std::nullopt;
-  const std::lock_guard lock(mutex_);
   return pc::Picos(samples_.size()) * pc::kPicosPerSecond / bytes_per_second_;
 }
 
@@ -140,11 +113,7 @@ void SdlAudio::pause(bool paused) {
 
 void SdlAudio::close() {
   if (device_ == 0) return;
-  {
-    const std::lock_guard lock(mutex_);
-    closing_ = true;
-  }
-  samples_came_.notify_one();
+  samples_.close();
   SDL_CloseAudioDevice(device_);
   device_ = 0;
 }

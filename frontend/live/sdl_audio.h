@@ -1,22 +1,19 @@
 // The sound device for the live run. It is opened in the card's own format
 // and rate and SDL converts to what the device takes, so the card's samples
-// are buffered as they come and the device's callback takes them from there.
-// Its first call waits for the card's first samples (and a little more), so
-// the sound starts without a gap of silence in front. When no device can be had the show runs
-// silently, after one note on the error stream.
+// go into a SampleBuffer as they come and the device's callback takes them
+// from there. When no device can be had the show runs silently, after one
+// note on the error stream.
 #pragma once
 
 #include <SDL.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "frontend/live/sample_buffer.h"
 #include "machine/host.h"
 
 namespace frontend {
@@ -42,7 +39,6 @@ class SdlAudio {
 
  private:
   static void SDLCALL fill(void* self, Uint8* stream, int length);
-  void fill(std::span<Uint8> stream);
   bool start_subsystem();
   void report_unavailable();
 
@@ -53,18 +49,10 @@ class SdlAudio {
   SDL_AudioFormat device_format_ = 0;
   pc::AudioFormat format_;
   int64_t bytes_per_second_ = 0;
-  size_t max_queued_bytes_ = 0;
-  size_t start_cushion_bytes_ = 0;
   Uint8 silence_ = 0;
   bool subsystem_started_ = false;
   bool unavailable_ = false;
-
-  // Shared with the device's thread.
-  mutable std::mutex mutex_;
-  std::condition_variable samples_came_;
-  std::deque<uint8_t> samples_;
-  bool started_ = false;  // the device has had its first samples
-  bool closing_ = false;
+  SampleBuffer samples_;      // shared with the device's thread
   std::vector<Uint8> mixed_;  // the device thread's block at a lower volume
 };
 

@@ -57,8 +57,7 @@ bool is_software(SDL_Renderer* renderer) {
 
 bool SdlWindow::open(const Look& look, std::ostream& errors) {
   look_ = look;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (look.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow("Quorvane intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kBaseWidth * look.scale, kBaseHeight * look.scale, flags);
   if (window_ != nullptr) renderer_ = make_renderer(window_);
@@ -81,6 +80,8 @@ bool SdlWindow::open(const Look& look, std::ostream& errors) {
     SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
   }
   stale_ = true;
+  // Fullscreen the way toggle_fullscreen chooses, which needs the window.
+  if (look.fullscreen) toggle_fullscreen();
   redraw();
   return true;
 }
@@ -96,6 +97,7 @@ void SdlWindow::close() {
   window_ = nullptr;
   scaled_width_ = scaled_height_ = 0;
   picture_width_ = picture_height_ = 0;
+  covering_display_ = false;
 }
 
 void SdlWindow::show(const Frame& frame) {

@@ -33,8 +33,6 @@ struct Ending {
   int signal_number = 0;
   std::string out;
   std::string err;
-  // What a shell would show as the status.
-  int shell_status() const { return signal_number != 0 ? 128 + signal_number : exit_code; }
 };
 
 struct ChildSetup {

@@ -1,7 +1,10 @@
 // The intro executable as a user starts it: headless from a pipe, and on a
 // terminal (a pseudo-terminal), where keys act without Enter and without
-// echo, Ctrl-C ends the run with 130 and the terminal settings come back;
-// every end leaves nothing in the current directory or under $TMPDIR.
+// echo and the terminal settings come back at the end. Its scratch file
+// lives in a private directory, so the user's files stay as they were and
+// runs started at once do not meet; the staging failures in a --dos-dir;
+// each stop signal ends the process by itself after the cleanup. No end
+// leaves anything in the current directory or under $TMPDIR.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -189,6 +192,16 @@ TEST(IntroProcess, InputThatEndsDuringTheDialogIsAnError) {
   EXPECT_TRUE(ChildDirectories::names_in(directories.tmp()).empty());
 }
 
+TEST(IntroProcess, CaptureThatCannotBeWrittenEndsTheRunBeforeTheDialog) {
+  ChildDirectories directories;
+  const Ending ending = run_intro(directories, "14", {"--headless", "--shot", "1:no/such/a.png"});
+  EXPECT_EQ(ending.exit_code, 1);
+  EXPECT_EQ(ending.out, "");
+  EXPECT_EQ(ending.err, "intro: cannot write no/such/a.png: No such file or directory\n");
+  EXPECT_EQ(ChildDirectories::names_in(directories.cwd()), std::vector<std::string>{});
+  EXPECT_TRUE(ChildDirectories::names_in(directories.tmp()).empty());
+}
+
 TEST(IntroProcess, UsageErrorsExitWithTwo) {
   ChildDirectories directories;
   const Ending ending = run_intro(directories, "14", {"--shot", "soon.png"});
@@ -228,7 +241,11 @@ TEST_P(StopSignal, InTheDialogCleansUpAndEndsByTheSignal) {
   ChildDirectories directories;
   IntroChild child(directories.setup({"--headless", "--no-sound"}));
   ASSERT_TRUE(child.wait_for_output("[2] a Soundblaster"));
-  EXPECT_EQ(ChildDirectories::names_in(directories.tmp()).size(), 1u);
+  // The run's private directory, for its owner alone.
+  const std::vector<std::string> made = ChildDirectories::names_in(directories.tmp());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(fs::status(directories.tmp() / made[0]).permissions() & fs::perms::all,
+            fs::perms::owner_all);
   ::kill(child.pid(), GetParam());
   const Ending ending = child.finish();
   EXPECT_EQ(ending.signal_number, GetParam()) << ending.err;

@@ -40,6 +40,13 @@
 //   or of less than two words is written over again until it is neither. An unlooped sample of odd
 //   length gets one zero byte. A sample that lies outside the module is written empty; its bytes
 //   beyond the end of the module read as the zero level.
+// The Sound Blaster player's policy differs from the Gravis UltraSound's,
+// and so from the export, where the standard agrees with it instead: it
+// starts at speed 6, acts on B (position jump) and 9 (sample offset), takes a
+// sample's default volume from a sample number without a note, keeps a slide
+// to note running at its target, skips volume slide steps that would leave
+// 0 to 63 rather than holding them, reads F from 20h on as a tempo, and
+// bounds no slide.
 
 namespace intro {
 

@@ -38,19 +38,22 @@ Frame edged_frame() {
 // child ends without LeakSanitizer's look at them.
 class WindowOnXvfb {
  public:
-  explicit WindowOnXvfb(const std::string& display_name) { open(display_name); }
+  WindowOnXvfb(const std::string& display_name, bool fullscreen) { open(display_name, fullscreen); }
   ~WindowOnXvfb() {
     if (display_ != nullptr) XCloseDisplay(display_);
     window_.close();
     SDL_Quit();
   }
 
-  void open(const std::string& display_name) {
+  void open(const std::string& display_name, bool fullscreen) {
     ::setenv("DISPLAY", display_name.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::ostringstream errors;
-    ASSERT_TRUE(window_.open({2}, errors)) << errors.str();
+    SdlWindow::Look look;
+    look.scale = 2;
+    look.fullscreen = fullscreen;
+    ASSERT_TRUE(window_.open(look, errors)) << errors.str();
     display_ = XOpenDisplay(display_name.c_str());
     ASSERT_NE(display_, nullptr);
     SDL_SysWMinfo info;
@@ -121,8 +124,8 @@ class WindowOnXvfb {
   Window x_window_ = 0;
 };
 
-void toggle_and_check(const std::string& display_name) {
-  WindowOnXvfb window(display_name);
+void toggle_and_check(const std::string& display_name, bool fullscreen) {
+  WindowOnXvfb window(display_name, fullscreen);
   if (::testing::Test::HasFailure()) return;
   window.settle();
   window.expect_picture_fills_the_drawable();
@@ -134,17 +137,24 @@ void toggle_and_check(const std::string& display_name) {
   }
 }
 
-TEST(NoWindowManager, PictureFillsTheDrawableAfterEveryToggle) {
+class NoWindowManager : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NoWindowManager, PictureFillsTheDrawableAfterEveryToggle) {
   if (!testing::have_xvfb()) GTEST_SKIP() << "no Xvfb";
   const testing::XServer server;
   ASSERT_FALSE(server.display().empty());
   EXPECT_EXIT(
       {
-        toggle_and_check(server.display());
+        toggle_and_check(server.display(), GetParam());
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, NoWindowManager, ::testing::Values(false, true),
+                         [](const auto& test) {
+                           return std::string(test.param ? "Fullscreen" : "Windowed");
+                         });
 
 }  // namespace
 }  // namespace frontend

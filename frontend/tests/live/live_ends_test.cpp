@@ -52,10 +52,11 @@ Window find_window(Display* display, Window under) {
   return found;
 }
 
-// The WAV's header matches the data it holds.
+// The WAV's header matches the data it holds (none yet, when the run ended
+// right as its first part began on a loaded machine).
 void expect_complete_wav(const std::filesystem::path& file) {
   const std::vector<uint8_t> wav = testing::read_bytes(file);
-  ASSERT_GT(wav.size(), 44u);
+  ASSERT_GE(wav.size(), 44u);
   const auto u32 = [&wav](size_t at) {
     return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
            uint32_t{wav[at + 3]} << 24;

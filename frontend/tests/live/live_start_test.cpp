@@ -76,11 +76,14 @@ TEST(LiveStart, WithoutASoundDeviceSaysSoInOneLineAndPlaysOn) {
 
 class LiveSound : public ::testing::TestWithParam<const char*> {};
 
-// SDL's disk driver writes what the device plays to a file: its first block
-// is exactly the headless recording's first bytes, and its first second is
-// the recording's first second. A machine busy with other work may starve
-// the device later on, which then plays silence in between; such stretches
-// are passed over after the first block, but none may come before.
+// SDL's disk driver writes what the device plays to a file: it starts with
+// the headless recording's first block, and its first second is the
+// recording's first second. Two things on a busy machine are not the
+// program's and are passed over: SDL's own thread may play one block of
+// silence before the device is started, when it runs before the call that
+// starts it returns; and the device may be starved later on, playing
+// silence in between. That the device's first block holds the card's first
+// samples, whenever they come, is SampleBuffer's test.
 TEST_P(LiveSound, StartsWithoutAGap) {
   ChildDirectories directories;
   const std::string played = (directories.cwd() / "played.raw").string();
@@ -107,11 +110,16 @@ TEST_P(LiveSound, StartsWithoutAGap) {
   ASSERT_GE(wav.size(), 44 + bytes_per_second);
   const std::vector<uint8_t> recorded(wav.begin() + 44, wav.begin() + 44 + bytes_per_second);
   const std::vector<uint8_t> heard = testing::read_bytes(played);
-  ASSERT_FALSE(heard.empty());
-  ASSERT_GE(heard.size(), first_block);
-  EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + first_block, recorded.begin()))
+  ASSERT_GE(heard.size(), 2 * first_block);
+  const auto starts_with_recording = [&](size_t offset) {
+    return std::equal(heard.begin() + offset, heard.begin() + offset + first_block,
+                      recorded.begin());
+  };
+  const bool silent_block_first = std::all_of(heard.begin(), heard.begin() + first_block,
+                                              [&](uint8_t b) { return b == silence; });
+  size_t at = !starts_with_recording(0) && silent_block_first ? first_block : 0;
+  EXPECT_TRUE(starts_with_recording(at))
       << "the live sound does not start with the recording's first " << first_block << " bytes";
-  size_t at = 0;
   size_t passed_over = 0;
   size_t next = 0;
   for (; next < recorded.size() && at < heard.size(); ++at) {
