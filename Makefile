@@ -7,9 +7,12 @@
 # `make install PREFIX=...` installs the programs and their manual pages.
 # `make fuzz` builds the fuzz targets with clang and runs each for
 # FUZZ_SECONDS (FUZZ_JOBS at once); see fuzz/run_fuzzers.sh.
+# `make web` builds the page (build-web/), `make serve-web` serves it.
 BUILD := build
 CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
+WEB_BUILD := build-web
+WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # Every C++ source of the repository; generated sources are committed
@@ -21,7 +24,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
 .PHONY: all deps run-deps configure programs build run install test format-check test-build \
-        test-clang test-sanitize golden bench fuzz clean
+        test-clang test-sanitize golden bench fuzz clean web-deps web serve-web
 .NOTPARALLEL:
 
 all: build
@@ -73,6 +76,17 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+# Debian's emscripten runs offline with its node modules on NODE_PATH.
+web-deps:
+	@scripts/install-deps.sh web
+
+web: web-deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
+
+serve-web: web
+	node frontend/web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
 golden: build
 	cmake --build $(BUILD) --target golden
 
@@ -84,4 +98,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) fuzz/run_fuzzers.sh
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) build-fuzz

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a set:
 #   run   what building and running intro and appgen needs
-#   test  that, and what the tests and benchmarks need (the default)
-#   fuzz  that, and libFuzzer for `make fuzz`
+#   web   what building the page needs (emscripten)
+#   test  run's and web's, and what the tests and benchmarks need (the default)
+#   fuzz  test's, and libFuzzer for `make fuzz`
 set -euo pipefail
 
 set_name=${1:-test}
@@ -11,21 +12,24 @@ run_packages=(
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
+web_packages=(emscripten)
 test_packages=(
   clang clang-format
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth tmux
   libxmp-dev
+  chromium
 )
 fuzz_packages=(
   libclang-rt-14-dev
 )
 case $set_name in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+  fuzz) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test|fuzz]" >&2
+    echo "usage: $0 [run|web|test|fuzz]" >&2
     exit 2
     ;;
 esac
@@ -36,11 +40,20 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# A Node.js that is not Debian's brings its own npm.
+[ "$set_name" = test ] && ! command -v npm >/dev/null 2>&1 && missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The browser tests' driver: puppeteer-core drives the Chromium above and
+# downloads no browser of its own.
+web_tests="$(dirname "$0")/../frontend/web/tests"
+if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
+  npm ci --prefix "$web_tests" --no-audit --no-fund
+fi

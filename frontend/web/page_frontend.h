@@ -1,0 +1,68 @@
+// The browser's frontend. The program runs on the page's main thread, built
+// with Asyncify: wherever the run waits (a key in the dialog, virtual time
+// ahead of the sound and the wall clock) it unwinds to the browser and comes
+// back when the page has a key, or after the time it is ahead. The page
+// (page/page.js) holds the dialog, the canvas, the Web Audio output and the
+// keys; these classes talk to it through a few JavaScript functions.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "frontend/console.h"
+#include "frontend/frontend.h"
+#include "frontend/pacer.h"
+#include "frontend/pc_keys.h"
+
+namespace frontend::web {
+
+// The dialog on the page: the program's text is shown there, and the keys
+// typed (or the choices clicked) come back one character at a time.
+class PageConsole final : public Console {
+ public:
+  void write(std::string_view bytes) override;
+  std::optional<uint8_t> read() override;
+  bool interrupted() const override { return false; }
+};
+
+// The canvas, the sound and the emulated keyboard. Virtual time is paced to
+// what the page's audio output still has to play, or to the page's clock when
+// no sound plays; `unpaced` runs as fast as the CPU allows, silently, still
+// showing the picture (for tests of the whole show).
+class PageFrontend final : public Frontend {
+ public:
+  explicit PageFrontend(bool unpaced);
+
+  void show_started(pc::Picos now) override;
+  void show_ended() override;
+  bool wants_frames() const override { return true; }
+  void frame_shown(const Frame& frame) override;
+  void audio_format(const pc::AudioFormat& format) override;
+  void audio_samples(std::span<const uint8_t> bytes) override;
+  std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override;
+
+ private:
+  void feed_keys(pc::Machine& machine, pc::Picos now);
+  void flush_sound();
+  void yield_to_page(std::chrono::nanoseconds delay);
+
+  const bool unpaced_;
+  Pacer pacer_;
+  std::vector<uint32_t> rgba_;
+  std::vector<uint8_t> sound_;
+  pc::AudioFormat format_;
+  pc::Picos next_check_ = 0;
+  struct KeyChange {
+    Set1Key key;
+    bool pressed = false;
+  };
+  std::deque<KeyChange> keys_;
+  pc::Picos next_key_time_ = 0;
+  Pacer::Clock::time_point last_yield_{};
+};
+
+}  // namespace frontend::web
