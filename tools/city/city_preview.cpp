@@ -5,7 +5,6 @@
 //   city_preview show OUT.png FIRST EVERY N  the real part on the machine with
 //                                            50 Hz ticks: N shown frames from
 //                                            retrace FIRST on, every EVERY-th
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -21,62 +20,20 @@
 #include "intro/show/testing/part_harness.h"
 #include "machine/testing/scripted_host.h"
 #include "tools/city/city_design.h"
+#include "tools/preview_png/preview_png.h"
 
 namespace {
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-  Image(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w * h * 3), 0) {}
-  void set(int x, int y, std::array<uint8_t, 3> colour) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    std::copy(colour.begin(), colour.end(), rgb.begin() + (y * width + x) * 3);
-  }
-};
-
-bool write_png(const char* name, const Image& image) {
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.rgb.data() + y * image.width * 3);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
+using Image = preview::RgbImage;
+using preview::write_png;
 
 std::array<uint8_t, 3> dac_rgb(const pc::Vga& vga, uint8_t index) {
-  const auto& entry = vga.dac()[index];
-  return {static_cast<uint8_t>((entry[0] * 255 + 31) / 63),
-          static_cast<uint8_t>((entry[1] * 255 + 31) / 63),
-          static_cast<uint8_t>((entry[2] * 255 + 31) / 63)};
+  return preview::eight_bit(vga.dac()[index]);
 }
 
 void blit(Image& image, int left, int top, const pc::Vga& vga, const uint8_t* pixels) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) image.set(left + x, top + y, dac_rgb(vga, pixels[y * 320 + x]));
-  }
-}
-
-void line(Image& image, double x0, double y0, double x1, double y1, std::array<uint8_t, 3> colour) {
-  const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
-  for (int i = 0; i <= steps; ++i) {
-    const double t = static_cast<double>(i) / steps;
-    image.set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)),
-              static_cast<int>(std::lround(y0 + (y1 - y0) * t)), colour);
   }
 }
 
@@ -88,9 +45,9 @@ int map_mode(const char* out) {
   const auto px = [](double x) { return (x + 800) / 2; };
   const auto pz = [](double z) { return (520 - z) / 2; };
   for (int x = -800; x <= 800; x += 100)
-    line(image, px(x), pz(520), px(x), pz(-1080), {30, 30, 30});
+    preview::draw_line(image, px(x), pz(520), px(x), pz(-1080), {30, 30, 30});
   for (int z = -1000; z <= 500; z += 100)
-    line(image, px(-800), pz(z), px(840), pz(z), {30, 30, 30});
+    preview::draw_line(image, px(-800), pz(z), px(840), pz(z), {30, 30, 30});
   for (const intro::CityFace& face : scene.faces) {
     const intro::CityPoint a = scene.points[face.corners[0]];
     const intro::CityPoint b = scene.points[face.corners[1]];
@@ -98,11 +55,12 @@ int map_mode(const char* out) {
     if (a.y != city_tool::kGroundY) colour = {255, 255, 255};
     if (face.colour == 0) colour = {255, 0, 0};
     if (face.colour == 7 || face.colour == 8) colour = {160, 160, 160};
-    line(image, px(a.x), pz(a.z), px(b.x), pz(b.z), colour);
+    preview::draw_line(image, px(a.x), pz(a.z), px(b.x), pz(b.z), colour);
     // A tick on the outside of each face.
     const double mx = (a.x + b.x) / 2.0, mz = (a.z + b.z) / 2.0;
     const double ex = b.x - a.x, ez = b.z - a.z, length = std::hypot(ex, ez);
-    line(image, px(mx), pz(mz), px(mx - ez / length * 8), pz(mz + ex / length * 8), colour);
+    preview::draw_line(image, px(mx), pz(mz), px(mx - ez / length * 8), pz(mz + ex / length * 8),
+                       colour);
   }
   for (int step = 0; step < intro::kCityPathSteps; ++step) {
     const city_tool::WorldPosition p = city_tool::camera_position(path, step);
@@ -110,8 +68,8 @@ int map_mode(const char* out) {
     image.set(static_cast<int>(px(p.x)), static_cast<int>(pz(p.z)), {shade, shade, 0});
     if (step % 100 == 0) {
       const double h = path.heading[step] * 3.14159265 / 180;
-      line(image, px(p.x), pz(p.z), px(p.x + 20 * std::sin(h)), pz(p.z + 20 * std::cos(h)),
-           {255, 0, 255});
+      preview::draw_line(image, px(p.x), pz(p.z), px(p.x + 20 * std::sin(h)),
+                         pz(p.z + 20 * std::cos(h)), {255, 0, 255});
     }
   }
   return write_png(out, image) ? 0 : 1;

@@ -5,7 +5,6 @@
 //   maze_preview show OUT.png FIRST EVERY N  the real part on the machine with
 //                                            50 Hz ticks: N shown frames from
 //                                            retrace FIRST on, every EVERY-th
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -21,57 +20,14 @@
 #include "intro/show/testing/part_harness.h"
 #include "tools/maze/maze_design.h"
 #include "tools/maze/maze_pictures.h"
+#include "tools/preview_png/preview_png.h"
 
 namespace {
 
 using Colour = std::array<uint8_t, 3>;
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-  Image(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w * h * 3), 0) {}
-  void set(int x, int y, Colour colour) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    std::copy(colour.begin(), colour.end(), rgb.begin() + (y * width + x) * 3);
-  }
-};
-
-bool write_png(const char* name, const Image& image) {
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) png_write_row(png, image.rgb.data() + y * image.width * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
-Colour to_rgb(const std::array<uint8_t, 3>& six_bit) {
-  return {static_cast<uint8_t>((six_bit[0] * 255 + 31) / 63),
-          static_cast<uint8_t>((six_bit[1] * 255 + 31) / 63),
-          static_cast<uint8_t>((six_bit[2] * 255 + 31) / 63)};
-}
-
-void line(Image& image, double x0, double y0, double x1, double y1, Colour colour) {
-  const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
-  for (int i = 0; i <= steps; ++i) {
-    const double t = static_cast<double>(i) / steps;
-    image.set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)),
-              static_cast<int>(std::lround(y0 + (y1 - y0) * t)), colour);
-  }
-}
+using Image = preview::RgbImage;
+using preview::write_png;
 
 int pictures_mode(const char* out) {
   constexpr int kScale = 3;
@@ -85,7 +41,7 @@ int pictures_mode(const char* out) {
     for (int y = 0; y < kSide * kScale; ++y) {
       for (int x = 0; x < kSide * kScale; ++x) {
         const uint8_t index = pixels[static_cast<std::size_t>(y / kScale * kSide + x / kScale)];
-        image.set(left + x, 10 + y, to_rgb(palette[index]));
+        image.set(left + x, 10 + y, preview::eight_bit(palette[index]));
       }
     }
   }
@@ -93,7 +49,7 @@ int pictures_mode(const char* out) {
   for (int entry = 0; entry < 256; ++entry) {
     const int x0 = 10 + entry % 16 * 24, y0 = kSide * kScale + 20 + entry / 16 * 12;
     for (int y = 0; y < 11; ++y)
-      for (int x = 0; x < 23; ++x) image.set(x0 + x, y0 + y, to_rgb(palette[entry]));
+      for (int x = 0; x < 23; ++x) image.set(x0 + x, y0 + y, preview::eight_bit(palette[entry]));
   }
   return write_png(out, image) ? 0 : 1;
 }
@@ -105,13 +61,15 @@ int map_mode(const char* out) {
   Image image(1000, 540);
   const auto px = [](double x) { return (x + 1260) / 2; };
   const auto py = [](double y) { return (y + 460) / 2; };
-  for (int x = -1240; x <= 680; x += 40) line(image, px(x), py(-440), px(x), py(560), {24, 24, 24});
-  for (int y = -440; y <= 560; y += 40) line(image, px(-1240), py(y), px(680), py(y), {24, 24, 24});
+  for (int x = -1240; x <= 680; x += 40)
+    preview::draw_line(image, px(x), py(-440), px(x), py(560), {24, 24, 24});
+  for (int y = -440; y <= 560; y += 40)
+    preview::draw_line(image, px(-1240), py(y), px(680), py(y), {24, 24, 24});
   for (std::size_t i = 0; i < layout.walls.size(); ++i) {
     const auto& wall = layout.walls[i];
     const Colour colour = layout.pictures[i] == 1 ? Colour{230, 220, 160} : Colour{90, 200, 230};
-    line(image, px(layout.x[wall[0]]), py(layout.y[wall[0]]), px(layout.x[wall[1]]),
-         py(layout.y[wall[1]]), colour);
+    preview::draw_line(image, px(layout.x[wall[0]]), py(layout.y[wall[0]]), px(layout.x[wall[1]]),
+                       py(layout.y[wall[1]]), colour);
   }
   for (std::size_t i = 0; i < script.heading.size(); ++i) {
     const double x = -script.x_offset[i] / 8.0, y = -script.y_offset[i] / 8.0;
@@ -119,7 +77,8 @@ int map_mode(const char* out) {
     image.set(static_cast<int>(px(x)), static_cast<int>(py(y)), {shade, 40, 40});
     if (i % 100 == 0) {
       const double h = script.heading[i] * 3.14159265358979 / 180;
-      line(image, px(x), py(y), px(x + 16 * std::cos(h)), py(y + 16 * std::sin(h)), {255, 0, 255});
+      preview::draw_line(image, px(x), py(y), px(x + 16 * std::cos(h)), py(y + 16 * std::sin(h)),
+                         {255, 0, 255});
     }
   }
   return write_png(out, image) ? 0 : 1;
@@ -163,7 +122,7 @@ int show_mode(const char* out, long first, long every, long count) {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         const uint8_t index = recorder.frames[i][static_cast<std::size_t>(y * 320 + x)];
-        image.set(left + x, top + y, to_rgb(recorder.palettes[i][index]));
+        image.set(left + x, top + y, preview::eight_bit(recorder.palettes[i][index]));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace preview {
@@ -20,6 +21,22 @@ void RgbImage::set_indexed(int x, int y, int scale, uint8_t index, std::span<con
   const std::array<uint8_t, 3> colour = {eight_bit(0), eight_bit(1), eight_bit(2)};
   for (int dy = 0; dy < scale; ++dy) {
     for (int dx = 0; dx < scale; ++dx) set(x * scale + dx, y * scale + dy, colour);
+  }
+}
+
+std::array<uint8_t, 3> eight_bit(const std::array<uint8_t, 3>& six_bit) {
+  return {static_cast<uint8_t>((six_bit[0] * 255 + 31) / 63),
+          static_cast<uint8_t>((six_bit[1] * 255 + 31) / 63),
+          static_cast<uint8_t>((six_bit[2] * 255 + 31) / 63)};
+}
+
+void draw_line(RgbImage& image, double x0, double y0, double x1, double y1,
+               std::array<uint8_t, 3> colour) {
+  const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    image.set(static_cast<int>(std::lround(x0 + (x1 - x0) * t)),
+              static_cast<int>(std::lround(y0 + (y1 - y0) * t)), colour);
   }
 }
 

@@ -23,6 +23,13 @@ struct RgbImage {
   void set_indexed(int x, int y, int scale, uint8_t index, std::span<const uint8_t> dac);
 };
 
+// A 6-bit DAC colour (0 to 63 a component) as an 8-bit one.
+std::array<uint8_t, 3> eight_bit(const std::array<uint8_t, 3>& six_bit);
+
+// A straight line of points from (x0, y0) to (x1, y1), ends included.
+void draw_line(RgbImage& image, double x0, double y0, double x1, double y1,
+               std::array<uint8_t, 3> colour);
+
 // False when the file cannot be written.
 bool write_png(const std::string& path, const RgbImage& image);
 

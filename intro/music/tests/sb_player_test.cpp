@@ -13,6 +13,7 @@
 
 #include "intro/music/tests/tiny_module.h"
 #include "intro/show/program_constants.h"
+#include "intro/show/testing/part_harness.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
 #include "machine/testing/scripted_host.h"
@@ -27,14 +28,7 @@ constexpr pc::Picos kBlock = 1024 * kSamplePeriod;
 // Timer interrupt k of the player's divisor 630 comes at k x this.
 constexpr pc::Picos timer_interrupt(int64_t k) { return pc::periods_to_picos(k, 630, 1'193'182); }
 
-class ExitThroughDos final : public FailureExit {
- public:
-  explicit ExitThroughDos(pc::Machine& machine) : machine_(machine) {}
-  [[noreturn]] void fail() override { machine_.dos().exit(1); }
-
- private:
-  pc::Machine& machine_;
-};
+using testing::ExitThroughDos;
 
 // A module whose channel 0 plays a loud looped sample from row 0 on.
 TinyModule loud_module() {
