@@ -140,6 +140,25 @@ class Vga final : public IoDevice, public TimedDevice {
       std::memcpy(cell_at, &cell, 4);
     }
   }
+  // A string move (REP MOVSB): `count` bytes from `offset` upward, the
+  // offset wrapping at 64 KB.
+  void write_string8(uint16_t offset, const uint8_t* values, uint32_t count) {
+    if (count == 0) return;
+    const uint32_t end = offset + count;  // one past the last byte, unwrapped
+    if (!chain4_ || plane_bytes_ != 0xFFFFFFFFu || latch_keep_bits_ != 0 || end > 0x10000u) {
+      for (uint32_t i = 0; i < count; ++i) write8(static_cast<uint16_t>(offset + i), values[i]);
+      return;
+    }
+    // Chain-4 with every plane enabled and every bit from the CPU: byte o is
+    // plane o mod 4 of the cell at o rounded down to a multiple of 4.
+    // Four bytes in a row are the four planes of one cell.
+    mark_dirty(offset, end - 1);
+    uint8_t* const memory = memory_.data();
+    uint32_t at = offset;
+    for (; at < end && (at & 3u) != 0; ++at) memory[(at & ~3u) * 4u + (at & 3u)] = *values++;
+    for (; at + 4 <= end; at += 4, values += 4) std::memcpy(memory + at * 4u, values, 4);
+    for (; at < end; ++at) memory[(at & ~3u) * 4u + (at & 3u)] = *values++;
+  }
   uint8_t read8(uint16_t offset) {
     const uint32_t address = chain4_ ? offset & ~3u : offset;
     std::memcpy(&latch_word_, &memory_[address * 4u], 4);

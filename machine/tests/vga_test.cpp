@@ -232,24 +232,30 @@ TEST_F(VgaTest, StringStoreEqualsTheSameWordStoresOneByOne) {
   }
 }
 
-TEST_F(VgaTest, ColumnStoreEqualsTheSameByteStoresOneByOne) {
+TEST_F(VgaTest, ColumnAndStringStoresEqualTheSameByteStoresOneByOne) {
   struct Case {
     uint8_t mask;
     uint8_t bit_mask;
     uint16_t offset;
-    uint16_t stride;
+    uint16_t stride;  // 1 with `string`: a string move
     uint32_t count;
     bool chained;
+    bool string = false;
   };
   const Case cases[] = {
-      {0x04, 0xFF, 2040, 80, 150, false},   // a column on one plane
-      {0x08, 0x0F, 4000, 80, 50, false},    // one plane, bits from the latches
-      {0x00, 0xFF, 4000, 80, 50, false},    // no plane
-      {0x0B, 0xFF, 16000, 80, 3, false},    // some planes
-      {0x01, 0xFF, 0xFF00, 80, 10, false},  // wraps at 64 KB
-      {0x0F, 0x3C, 500, 81, 9, false},      // bits from the latches
-      {0x02, 0xFF, 640, 80, 0, false},      // nothing
-      {0x0F, 0xFF, 321, 320, 10, true},     // chain-4
+      {0x04, 0xFF, 2040, 80, 150, false},       // a column on one plane
+      {0x08, 0x0F, 4000, 80, 50, false},        // one plane, bits from the latches
+      {0x00, 0xFF, 4000, 80, 50, false},        // no plane
+      {0x0B, 0xFF, 16000, 80, 3, false},        // some planes
+      {0x01, 0xFF, 0xFF00, 80, 10, false},      // wraps at 64 KB
+      {0x0F, 0x3C, 500, 81, 9, false},          // bits from the latches
+      {0x02, 0xFF, 640, 80, 0, false},          // nothing
+      {0x0F, 0xFF, 321, 320, 10, true},         // chain-4
+      {0x0F, 0xFF, 6403, 1, 190, true, true},   // a chain-4 row, all planes
+      {0x05, 0xFF, 6401, 1, 37, true, true},    // a chain-4 row, some planes
+      {0x0F, 0x0F, 6401, 1, 37, true, true},    // bits from the latches
+      {0x0F, 0xFF, 0xFFF3, 1, 40, true, true},  // wraps at 64 KB
+      {0x0F, 0xFF, 800, 1, 100, false, true},   // unchained
   };
   std::vector<uint8_t> values(200);
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>(i * 29 + 3);
@@ -267,7 +273,9 @@ TEST_F(VgaTest, ColumnStoreEqualsTheSameByteStoresOneByOne) {
       vga.read8(static_cast<uint16_t>(c.offset + 1));  // latches for the bit-mask case
       map_mask(c.mask);
       machine.out16(0x3CE, static_cast<uint16_t>(c.bit_mask << 8 | 0x08));
-      if (way == 0) {
+      if (way == 0 && c.string) {
+        vga.write_string8(c.offset, values.data(), c.count);
+      } else if (way == 0) {
         vga.write_column8(c.offset, c.stride, values.data(), c.count);
       } else {
         for (uint32_t i = 0; i < c.count; ++i)

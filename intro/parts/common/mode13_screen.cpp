@@ -3,8 +3,7 @@
 namespace intro {
 
 void Mode13Screen::write_row(int x, int y, std::span<const uint8_t> pixels) {
-  uint16_t at = offset(x, y);
-  for (const uint8_t colour : pixels) vga_.write8(at++, colour);
+  vga_.write_string8(offset(x, y), pixels.data(), static_cast<uint32_t>(pixels.size()));
 }
 
 }  // namespace intro
