@@ -34,6 +34,29 @@ struct VgaTest : ::testing::Test {
     machine.out16(0x3D4, 0xE317);  // mode control: byte mode
   }
   void map_mask(uint8_t planes) { machine.out16(0x3C4, static_cast<uint16_t>(planes << 8 | 0x02)); }
+  // Memory filled with a pattern, the latches loaded from beside `offset`,
+  // then the map mask and the bit mask for the store under test.
+  void prepare_store(bool chained, uint16_t offset, uint8_t mask, uint8_t bit_mask) {
+    if (chained) {
+      machine.bios().set_video_mode(0x13);
+    } else {
+      unchain();
+    }
+    map_mask(0x0F);
+    for (uint32_t i = 0; i < 65536; i += 7)
+      vga.write8(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 13));
+    vga.read8(static_cast<uint16_t>(offset + 1));
+    map_mask(mask);
+    machine.out16(0x3CE, static_cast<uint16_t>(bit_mask << 8 | 0x08));
+  }
+  std::vector<uint8_t> all_planes() const {
+    std::vector<uint8_t> bytes;
+    for (int plane = 0; plane < 4; ++plane) {
+      for (uint32_t i = 0; i < 65536; ++i)
+        bytes.push_back(vga.plane_byte(plane, static_cast<uint16_t>(i)));
+    }
+    return bytes;
+  }
   void start_address(uint16_t address) {
     machine.out16(0x3D4, static_cast<uint16_t>((address & 0xFF00) | 0x0C));
     machine.out16(0x3D4, static_cast<uint16_t>((address & 0x00FF) << 8 | 0x0D));
@@ -206,27 +229,14 @@ TEST_F(VgaTest, StringStoreEqualsTheSameWordStoresOneByOne) {
   for (const Case& c : cases) {
     std::array<std::vector<uint8_t>, 2> results;
     for (int way = 0; way < 2; ++way) {
-      if (c.chained) {
-        machine.bios().set_video_mode(0x13);
-      } else {
-        unchain();
-      }
-      map_mask(0x0F);
-      for (uint32_t i = 0; i < 65536; i += 7)
-        vga.write8(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 13));
-      vga.read8(static_cast<uint16_t>(c.offset + 1));  // latches for the bit-mask case
-      map_mask(c.mask);
-      machine.out16(0x3CE, static_cast<uint16_t>(c.bit_mask << 8 | 0x08));
+      prepare_store(c.chained, c.offset, c.mask, c.bit_mask);
       if (way == 0) {
         vga.fill16(c.offset, c.words, c.value);
       } else {
         for (uint32_t i = 0; i < c.words; ++i)
           vga.write16(static_cast<uint16_t>(c.offset + 2 * i), c.value);
       }
-      for (int plane = 0; plane < 4; ++plane) {
-        for (uint32_t i = 0; i < 65536; ++i)
-          results[way].push_back(vga.plane_byte(plane, static_cast<uint16_t>(i)));
-      }
+      results[way] = all_planes();
     }
     EXPECT_EQ(results[0], results[1]) << "offset " << c.offset;
   }
@@ -262,17 +272,7 @@ TEST_F(VgaTest, ColumnAndStringStoresEqualTheSameByteStoresOneByOne) {
   for (const Case& c : cases) {
     std::array<std::vector<uint8_t>, 2> results;
     for (int way = 0; way < 2; ++way) {
-      if (c.chained) {
-        machine.bios().set_video_mode(0x13);
-      } else {
-        unchain();
-      }
-      map_mask(0x0F);
-      for (uint32_t i = 0; i < 65536; i += 7)
-        vga.write8(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 13));
-      vga.read8(static_cast<uint16_t>(c.offset + 1));  // latches for the bit-mask case
-      map_mask(c.mask);
-      machine.out16(0x3CE, static_cast<uint16_t>(c.bit_mask << 8 | 0x08));
+      prepare_store(c.chained, c.offset, c.mask, c.bit_mask);
       if (way == 0 && c.string) {
         vga.write_string8(c.offset, values.data(), c.count);
       } else if (way == 0) {
@@ -281,10 +281,7 @@ TEST_F(VgaTest, ColumnAndStringStoresEqualTheSameByteStoresOneByOne) {
         for (uint32_t i = 0; i < c.count; ++i)
           vga.write8(static_cast<uint16_t>(c.offset + c.stride * i), values[i]);
       }
-      for (int plane = 0; plane < 4; ++plane) {
-        for (uint32_t i = 0; i < 65536; ++i)
-          results[way].push_back(vga.plane_byte(plane, static_cast<uint16_t>(i)));
-      }
+      results[way] = all_planes();
     }
     EXPECT_EQ(results[0], results[1]) << "offset " << c.offset;
   }

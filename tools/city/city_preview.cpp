@@ -21,6 +21,7 @@
 #include "machine/testing/scripted_host.h"
 #include "tools/city/city_design.h"
 #include "tools/preview_png/preview_png.h"
+#include "tools/preview_png/shown_pictures.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ using preview::write_png;
 
 std::array<uint8_t, 3> dac_rgb(const pc::Vga& vga, uint8_t index) {
   return preview::eight_bit(vga.dac()[index]);
-}
-
-void blit(Image& image, int left, int top, const pc::Vga& vga, const uint8_t* pixels) {
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) image.set(left + x, top + y, dac_rgb(vga, pixels[y * 320 + x]));
-  }
 }
 
 int map_mode(const char* out) {
@@ -114,38 +109,18 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
   return write_png(out, image) ? 0 : 1;
 }
 
-struct Recorder : pc::Vga::Monitor {
-  long first = 0, every = 1, count = 1, seen = 0;
-  std::vector<std::vector<uint8_t>> frames;
-  void retrace(const pc::Vga& vga, pc::Picos) override {
-    const long index = seen++;
-    if (index < first || (index - first) % every != 0 || static_cast<long>(frames.size()) >= count)
-      return;
-    frames.emplace_back(320 * 200);
-    vga.scanout(frames.back().data());
-  }
-};
-
 int show_mode(const char* out, long first, long every, long count) {
   intro::testing::PartHarness harness;
   pc::Machine& machine = harness.machine;
   harness.start_ticks();
-  Recorder recorder;
+  preview::RetraceRecorder recorder;
   recorder.first = first, recorder.every = every, recorder.count = count;
   machine.vga().set_monitor(&recorder);
   intro::city::City city(harness.context());
   city.run();
   std::printf("%ld retraces, last step drawn %d\n", recorder.seen, city.frame_step());
-  const int columns =
-      static_cast<int>(std::min<long>(4, static_cast<long>(recorder.frames.size())));
-  if (columns == 0) return 1;
-  const int rows = (static_cast<int>(recorder.frames.size()) + columns - 1) / columns;
-  Image image(columns * 324, rows * 204);
-  for (std::size_t i = 0; i < recorder.frames.size(); ++i) {
-    blit(image, static_cast<int>(i) % columns * 324, static_cast<int>(i) / columns * 204,
-         machine.vga(), recorder.frames[i].data());
-  }
-  return write_png(out, image) ? 0 : 1;
+  if (recorder.pictures.empty()) return 1;
+  return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
 }
 
 }  // namespace

@@ -11,13 +11,7 @@
 #include "intro/parts/credits/credits_part.h"
 #include "intro/show/testing/part_harness.h"
 #include "tools/preview_png/preview_png.h"
-
-namespace {
-
-constexpr int kColumns = 4;
-constexpr int kGap = 4;
-
-}  // namespace
+#include "tools/preview_png/shown_pictures.h"
 
 int main(int argc, char** argv) {
   const int every = argc == 3 ? std::atoi(argv[2]) : 72;
@@ -30,30 +24,14 @@ int main(int argc, char** argv) {
                                   intro::wave_table());
   harness.start_ticks();
   credits.start_up();
-  std::vector<std::vector<uint8_t>> frames;
+  std::vector<preview::ShownPicture> pictures;
   for (int frame = 1;; ++frame) {
     const bool more = credits.frame();
-    if (frame % every == 0 || !more) {
-      frames.emplace_back(320 * 200);
-      harness.machine.vga().scanout(frames.back().data());
-    }
+    if (frame % every == 0 || !more)
+      pictures.push_back(preview::shown_picture(harness.machine.vga()));
     if (!more) break;
   }
-  const int rows = (static_cast<int>(frames.size()) + kColumns - 1) / kColumns;
-  preview::RgbImage image(kColumns * (320 + kGap), rows * (200 + kGap));
-  std::vector<uint8_t> rgb;
-  for (const auto& entry : harness.machine.vga().dac())
-    rgb.insert(rgb.end(), entry.begin(), entry.end());
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const int left = static_cast<int>(i) % kColumns * (320 + kGap);
-    const int top = static_cast<int>(i) / kColumns * (200 + kGap);
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        image.set_indexed(left + x, top + y, 1, frames[i][static_cast<std::size_t>(y * 320 + x)],
-                          rgb);
-      }
-    }
-  }
+  const preview::RgbImage image = preview::contact_sheet(pictures);
   if (!preview::write_png(argv[1], image)) {
     std::fprintf(stderr, "credits_preview: cannot write %s\n", argv[1]);
     return 1;

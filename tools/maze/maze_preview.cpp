@@ -21,6 +21,7 @@
 #include "tools/maze/maze_design.h"
 #include "tools/maze/maze_pictures.h"
 #include "tools/preview_png/preview_png.h"
+#include "tools/preview_png/shown_pictures.h"
 
 namespace {
 
@@ -84,20 +85,6 @@ int map_mode(const char* out) {
   return write_png(out, image) ? 0 : 1;
 }
 
-struct Recorder : pc::Vga::Monitor {
-  long first = 0, every = 1, count = 1, seen = 0;
-  std::vector<std::vector<uint8_t>> frames;
-  std::vector<std::array<std::array<uint8_t, 3>, 256>> palettes;
-  void retrace(const pc::Vga& vga, pc::Picos) override {
-    const long index = seen++;
-    if (index < first || (index - first) % every != 0 || static_cast<long>(frames.size()) >= count)
-      return;
-    frames.emplace_back(320 * 200);
-    vga.scanout(frames.back().data());
-    palettes.push_back(vga.dac());
-  }
-};
-
 int show_mode(const char* out, long first, long every, long count) {
   intro::testing::PartHarness harness;
   pc::Machine& machine = harness.machine;
@@ -105,28 +92,15 @@ int show_mode(const char* out, long first, long every, long count) {
   machine.bios().set_video_mode(0x13);
   intro::UnchainedPages(machine).switch_from_mode13();
   harness.start_ticks();
-  Recorder recorder;
+  preview::RetraceRecorder recorder;
   recorder.first = first, recorder.every = every, recorder.count = count;
   machine.vga().set_monitor(&recorder);
   intro::maze::Maze maze(harness.context());
   maze.run();
   std::printf("%ld retraces, %u frames, script index %u\n", recorder.seen, maze.frames(),
               maze.script_index());
-  const int columns =
-      static_cast<int>(std::min<long>(4, static_cast<long>(recorder.frames.size())));
-  if (columns == 0) return 1;
-  const int rows = (static_cast<int>(recorder.frames.size()) + columns - 1) / columns;
-  Image image(columns * 324, rows * 204);
-  for (std::size_t i = 0; i < recorder.frames.size(); ++i) {
-    const int left = static_cast<int>(i) % columns * 324, top = static_cast<int>(i) / columns * 204;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        const uint8_t index = recorder.frames[i][static_cast<std::size_t>(y * 320 + x)];
-        image.set(left + x, top + y, preview::eight_bit(recorder.palettes[i][index]));
-      }
-    }
-  }
-  return write_png(out, image) ? 0 : 1;
+  if (recorder.pictures.empty()) return 1;
+  return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
 }
 
 }  // namespace
