@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace pc {
 
@@ -31,7 +32,10 @@ void Machine::attach_ports(uint16_t first, uint16_t last, IoDevice* device) {
 
 void Machine::detach_ports(uint16_t first, uint16_t last) { attach_ports(first, last, nullptr); }
 
-void Machine::add_timed(TimedDevice* device) { timed_.push_back(device); }
+void Machine::add_timed(TimedDevice* device) {
+  if (timed_.size() == kMaxTimedDevices) throw std::length_error("too many timed devices");
+  timed_.push_back(device);
+}
 
 void Machine::remove_timed(TimedDevice* device) {
   timed_.erase(std::remove(timed_.begin(), timed_.end(), device), timed_.end());
@@ -134,9 +138,10 @@ void Machine::advance_to(Picos target) {
     sync_devices(now_);
     // Several devices may fall due at once; each fires in its turn. The list
     // is copied because a handler may plug a device in or out.
-    const std::vector<TimedDevice*> due = timed_;
-    for (TimedDevice* device : due) {
-      if (device->next_event() <= now_) device->fire(now_);
+    std::array<TimedDevice*, kMaxTimedDevices> due;
+    const auto due_end = std::copy(timed_.begin(), timed_.end(), due.begin());
+    for (auto device = due.begin(); device != due_end; ++device) {
+      if ((*device)->next_event() <= now_) (*device)->fire(now_);
     }
     deliver_interrupts();
   }

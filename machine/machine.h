@@ -95,6 +95,7 @@ class Machine {
   // Devices.
   void attach_ports(uint16_t first, uint16_t last, IoDevice* device);
   void detach_ports(uint16_t first, uint16_t last);
+  // At most kMaxTimedDevices at once (std::length_error beyond).
   void add_timed(TimedDevice* device);
   void remove_timed(TimedDevice* device);
   // A device raises IRQ `irq`; it is delivered as soon as flag and masks allow.
@@ -133,6 +134,8 @@ class Machine {
   int status_reads_at_moment_ = 0;
   std::array<Routine, 256> vectors_{};
   std::vector<IoDevice*> ports_;
+  // A handful: the timer, the VGA, a sound card, a frontend's key presses.
+  static constexpr std::size_t kMaxTimedDevices = 16;
   std::vector<TimedDevice*> timed_;
   bool stop_requested_ = false;
   int stop_code_ = 0;

@@ -1,15 +1,12 @@
 #include "machine/pic.h"
 
+#include <bit>
+
 namespace pc {
 
 namespace {
 // Lowest set bit, or 8 when none is set.
-int lowest_bit(uint8_t bits) {
-  for (int i = 0; i < 8; ++i) {
-    if (bits & (1u << i)) return i;
-  }
-  return 8;
-}
+int lowest_bit(uint8_t bits) { return std::countr_zero(bits); }
 }  // namespace
 
 uint8_t Pic::in8(uint16_t port) {

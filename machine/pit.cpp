@@ -30,13 +30,17 @@ void Pit::restart(uint32_t divisor) {
   divisor_ = divisor;
   epoch_ = now_;
   next_index_ = 1;
+  schedule();
 }
 
-Picos Pit::next_event() const { return epoch_ + periods_to_picos(next_index_, divisor_, kInputHz); }
+void Pit::schedule() { next_due_ = epoch_ + periods_to_picos(next_index_, divisor_, kInputHz); }
+
+Picos Pit::next_event() const { return next_due_; }
 
 void Pit::fire(Picos now) {
   (void)now;
   ++next_index_;
+  schedule();
   pic_.request(0);
 }
 

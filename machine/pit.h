@@ -28,12 +28,16 @@ class Pit final : public IoDevice, public TimedDevice {
 
  private:
   void restart(uint32_t divisor);
+  // The moment of interrupt `next_index_`, kept so that the scheduler's
+  // frequent questions need no wide division.
+  void schedule();
 
   Pic& pic_;
   const Picos& now_;
   uint32_t divisor_ = 65536;
   Picos epoch_ = 0;
   int64_t next_index_ = 1;
+  Picos next_due_ = periods_to_picos(1, 65536, kInputHz);
   bool awaiting_high_byte_ = false;
   uint8_t low_byte_ = 0;
 };
