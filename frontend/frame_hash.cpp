@@ -15,13 +15,21 @@ struct Lanes {
 
   void mix(const uint8_t* bytes, size_t size) {
     size_t at = 0;
+    // The lanes in locals: kept in the object, every step would store them,
+    // since the byte reads might read them.
+    uint64_t a = lane[0], b = lane[1], c = lane[2], d = lane[3];
     for (; at + 32 <= size; at += 32) {
-      for (int i = 0; i < 4; ++i) {
-        uint64_t word;
-        std::memcpy(&word, bytes + at + 8 * i, 8);
-        lane[i] = (lane[i] ^ word) * kPrime;
-      }
+      uint64_t words[4];
+      std::memcpy(words, bytes + at, sizeof words);
+      a = (a ^ words[0]) * kPrime;
+      b = (b ^ words[1]) * kPrime;
+      c = (c ^ words[2]) * kPrime;
+      d = (d ^ words[3]) * kPrime;
     }
+    lane[0] = a;
+    lane[1] = b;
+    lane[2] = c;
+    lane[3] = d;
     for (; at + 8 <= size; at += 8) {
       uint64_t word;
       std::memcpy(&word, bytes + at, 8);

@@ -108,10 +108,6 @@ void Vga::update_write_state() {
   chain4_ = (sequencer_[4] & 0x08) != 0;
 }
 
-Picos Vga::frame_time(int64_t frame, int64_t line) const {
-  return periods_to_picos(frame * kDotsPerFrame + line * kDotsPerLine, 1, kDotClockHz);
-}
-
 int64_t Vga::frame_at(Picos now) const {
   int64_t frame = picos_to_periods(now, kDotsPerFrame, kDotClockHz);
   while (frame_time(frame + 1, 0) <= now) ++frame;
@@ -135,10 +131,11 @@ Picos Vga::next_status_change(Picos now) const {
   return frame_time(frame + 1, kRetraceFirstLine);
 }
 
-Picos Vga::next_event() const { return frame_time(next_frame_, kRetraceFirstLine); }
+Picos Vga::next_event() const { return next_retrace_; }
 
 void Vga::fire(Picos now) {
   ++next_frame_;
+  next_retrace_ = frame_time(next_frame_, kRetraceFirstLine);
   const uint16_t start = start_address();
   bool changed = dac_dirty_ || start != shown_start_ || mode_ != shown_mode_;
   if (!changed) {
@@ -178,6 +175,15 @@ void Vga::scanout(uint8_t* pixels) const {
     if (step == 1 && (first & 0xFFFFu) + kGroups <= 0x10000u) {
       // A row that does not wrap is one run of memory.
       std::memcpy(row, &memory_[(first & 0xFFFFu) * 4u], kWidth);
+      continue;
+    }
+    if (step == 4 && (first * 4u & 0xFFFFu) + 4u * kGroups <= 0x10000u) {
+      // Every fourth address of one run of memory.
+      const uint8_t* groups = &memory_[(first * 4u & 0xFFFFu) * 4u];
+#pragma GCC unroll 8
+      for (unsigned group = 0; group < kGroups; ++group) {
+        std::memcpy(row + group * 4, groups + group * 16, 4);
+      }
       continue;
     }
     for (unsigned group = 0; group < kGroups; ++group) {

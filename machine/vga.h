@@ -88,18 +88,19 @@ class Vga final : public IoDevice, public TimedDevice {
       // The common case, a run of one colour through the map mask: no latch
       // bits, no wrap, the same data for every byte.
       mark_dirty(offset, end - 1);
-      const uint32_t planes = plane_bytes_;
-      const uint32_t data = static_cast<uint8_t>(value) * 0x01010101u & planes;
+      // Each word's two bytes are two cells of four planes: one 64-bit store.
+      const uint64_t planes = plane_bytes_ * 0x100000001ull;
+      const uint64_t data = static_cast<uint8_t>(value) * 0x0101010101010101ull & planes;
       uint8_t* cells = memory_.data() + offset * 4u;
-      if (planes == 0xFFFFFFFFu) {
-        for (uint32_t i = 0; i < 2 * words; ++i) std::memcpy(cells + 4 * i, &data, 4);
+      if (planes == ~uint64_t{0}) {
+        for (uint32_t i = 0; i < words; ++i) std::memcpy(cells + 8 * i, &data, 8);
         return;
       }
-      for (uint32_t i = 0; i < 2 * words; ++i, cells += 4) {
-        uint32_t cell;
-        std::memcpy(&cell, cells, 4);
-        cell = (cell & ~planes) | data;
-        std::memcpy(cells, &cell, 4);
+      for (uint32_t i = 0; i < words; ++i, cells += 8) {
+        uint64_t pair;
+        std::memcpy(&pair, cells, 8);
+        pair = (pair & ~planes) | data;
+        std::memcpy(cells, &pair, 8);
       }
       return;
     }
@@ -128,7 +129,9 @@ class Vga final : public IoDevice, public TimedDevice {
       // One plane and every bit from the CPU: each store is that plane's byte.
       uint8_t* byte_at =
           memory_.data() + offset * 4u + static_cast<unsigned>(std::countr_zero(map_mask_));
-      for (uint32_t i = 0; i < count; ++i, byte_at += 4u * stride) *byte_at = values[i];
+      const size_t step = 4u * stride;
+#pragma GCC unroll 4
+      for (uint32_t i = 0; i < count; ++i) byte_at[i * step] = values[i];
       return;
     }
     const uint32_t latch_data = latch_word_ & keep_bits & planes;
@@ -224,7 +227,9 @@ class Vga final : public IoDevice, public TimedDevice {
   // Recomputes the derived write state from the registers.
   void update_write_state();
   bool doubleword() const { return (crtc_[0x14] & 0x40) != 0; }
-  Picos frame_time(int64_t frame, int64_t line) const;
+  static constexpr Picos frame_time(int64_t frame, int64_t line) {
+    return periods_to_picos((frame * kLinesPerFrame + line) * kDotsPerLine, 1, kDotClockHz);
+  }
   int64_t frame_at(Picos now) const;
 
   std::vector<uint8_t> memory_;  // offset * 4 + plane
@@ -253,6 +258,8 @@ class Vga final : public IoDevice, public TimedDevice {
   uint16_t shown_start_ = 0;
   uint8_t shown_mode_ = 0xFF;
   int64_t next_frame_ = 0;
+  // The start of retrace `next_frame_`, kept for the scheduler's questions.
+  Picos next_retrace_ = frame_time(0, kRetraceFirstLine);
   uint64_t changed_frames_ = 0;
   Monitor* monitor_ = nullptr;
 };
