@@ -323,24 +323,36 @@ bool Gf1::play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool
   const int32_t end = voice.end;
   bool decreasing = (voice.control & kDecreasing) != 0;
   int32_t position = voice.position;
-  for (int i = 0; i < count; ++i) {
-    if (!wave_runs && !ramp_runs) break;  // silent from here
-    if (audible) {
-      const int64_t sample = sample_at(position);
-      mix[2 * i] += static_cast<int32_t>(sample * left >> 16);
-      mix[2 * i + 1] += static_cast<int32_t>(sample * right >> 16);
+  const auto mix_sample = [&](int i) {
+    if (!audible) return;
+    const int64_t sample = sample_at(position);
+    mix[2 * i] += static_cast<int32_t>(sample * left >> 16);
+    mix[2 * i + 1] += static_cast<int32_t>(sample * right >> 16);
+  };
+  int i = 0;
+  while (i < count) {
+    if (!wave_runs) {
+      // The position holds; with the ramp running its sample sounds on.
+      if (!ramp_runs) break;  // silent from here
+      for (; i < count; ++i) mix_sample(i);
+      break;
     }
-    if (!wave_runs) continue;
-    if (!decreasing && position + step < end) {
-      position += step;
-    } else if (decreasing && position - step > start) {
-      position -= step;
-    } else {
-      voice.position = position;
-      wave_runs = advance_wave(voice);
-      position = voice.position;
-      decreasing = (voice.control & kDecreasing) != 0;
+    // The samples whose step stays short of the boundary, then the one whose
+    // step reaches it.
+    const int32_t room = decreasing ? position - start - 1 : end - position - 1;
+    const int64_t free_steps = room < 0 ? 0 : step == 0 ? count : room / step;
+    const int run_end = static_cast<int>(std::min<int64_t>(count, i + free_steps));
+    const int32_t signed_step = decreasing ? -step : step;
+    for (; i < run_end; ++i) {
+      mix_sample(i);
+      position += signed_step;
     }
+    if (i == count) break;
+    mix_sample(i++);
+    voice.position = position;
+    wave_runs = advance_wave(voice);
+    position = voice.position;
+    decreasing = (voice.control & kDecreasing) != 0;
   }
   voice.position = position;
   return wave_runs;
