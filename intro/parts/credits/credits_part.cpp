@@ -60,12 +60,16 @@ int16_t step_back(int16_t entry, int step) {
 
 }  // namespace
 
-void shrink_line(std::span<const uint8_t, kHalfLineBytes> source, int n, std::span<uint8_t> out) {
+static_assert(kNarrowestRow == kWidthBase + kWaveLowest - kWaveHighest &&
+              kWidestRow == kWidthBase + kWaveHighest - kWaveLowest);
+
+std::vector<uint16_t> shrink_walk(int n) {
+  if (n < kNarrowestRow || n > kWidestRow) throw std::invalid_argument("credits: row width");
   const int source_step = 2 * n;
   const int output_step = 2 * n - 2 * kHalfLineBytes;
   int error = 2 * n - kHalfLineBytes;
-  std::size_t from = 0;
-  std::size_t to = 0;
+  uint16_t from = 0;
+  std::vector<uint16_t> sources;
   const auto skip = [&] {
     do {
       ++from;
@@ -74,10 +78,11 @@ void shrink_line(std::span<const uint8_t, kHalfLineBytes> source, int n, std::sp
   };
   if (error <= 0) skip();
   for (int count = n; --count != 0;) {
-    out[to++] = source[from++];
+    sources.push_back(from++);
     error += output_step;
     if (error < 0) skip();
   }
+  return sources;
 }
 
 Credits::Credits(const PartContext& context, const LargeFont& font, std::span<const uint8_t> text,
@@ -95,6 +100,7 @@ Credits::Credits(const PartContext& context, const LargeFont& font, std::span<co
                   [](int16_t entry) { return entry < kWaveLowest || entry > kWaveHighest; })) {
     throw std::invalid_argument("credits: wave table entry out of range");
   }
+  for (int n = kNarrowestRow; n <= kWidestRow; ++n) shrink_walks_.push_back(shrink_walk(n));
 }
 
 void Credits::run() {
@@ -152,10 +158,17 @@ void Credits::draw_rows(uint16_t source) {
   int16_t r = right_phase_;
   for (int y = kFirstScreenRow; y <= kLastScreenRow; ++y) {
     const int n = wave_[r] + kWidthBase - wave_[l];
-    shrink_line(std::span<const uint8_t, kHalfLineBytes>(ring_.data() + source, kHalfLineBytes), n,
-                row_pixels_);
+    const std::vector<uint16_t>& walk = shrink_walks_[static_cast<std::size_t>(n - kNarrowestRow)];
+    // Through locals: as far as the compiler knows, a byte store could change
+    // the walk's pointer and size.
+    const uint8_t* line = ring_.data() + source;
+    const uint16_t* sources = walk.data();
+    const std::size_t count = walk.size();
+    uint8_t* pixels = row_pixels_.data();
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = line[sources[i]];
     screen_.write_row(wave_[l] - kColumnOffset, y,
-                      std::span<const uint8_t>(row_pixels_).first(static_cast<std::size_t>(n - 1)));
+                      std::span<const uint8_t>(row_pixels_).first(walk.size()));
     source = advance(source, kHalfLineBytes);
     l = step_back(l, 1);
     r = step_back(r, 1);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "intro/data/credits_data.h"
 #include "intro/data/large_font.h"
@@ -32,10 +33,14 @@ inline constexpr uint16_t kFirstStorePosition = kRingBytes - kHalfLineBytes;  //
 inline constexpr int kFirstScreenRow = 25;
 inline constexpr int kLastScreenRow = 174;
 
-// Shrinks the 270-byte `source` line into the first n - 1 bytes of `out`
-// (n from 131 to 249) with an integer error walk that skips source bytes
-// and copies the others, margins included. Reads only `source`.
-void shrink_line(std::span<const uint8_t, kHalfLineBytes> source, int n, std::span<uint8_t> out);
+// A row's width n lies between these, by the wave table's range.
+inline constexpr int kNarrowestRow = 131;
+inline constexpr int kWidestRow = 249;
+
+// The source byte of each of the n - 1 pixels that a 270-byte line shrinks
+// to (n from kNarrowestRow to kWidestRow): an integer error walk that skips
+// source bytes and copies the others, margins included.
+std::vector<uint16_t> shrink_walk(int n);
 
 class Credits final : public Part {
  public:
@@ -78,6 +83,9 @@ class Credits final : public Part {
 
   std::array<uint8_t, kLineRingBufferBytes> ring_{};
   std::array<uint8_t, kHalfLineBytes> row_pixels_{};
+  // shrink_walk(n) for every row width, made once: a row is then one lookup
+  // a pixel.
+  std::vector<std::vector<uint16_t>> shrink_walks_;
   uint16_t store_position_ = kFirstStorePosition;
   uint16_t view_position_ = 0;
   uint16_t text_position_ = 0;

@@ -370,18 +370,20 @@ void MazeRenderer::draw_column(const WallColumn& column, const Texels& texels, i
   if (first > last) return;
   // The visible pixels are gathered and stored as one column.
   std::array<uint8_t, (kWriteWindowLast - kWriteWindowFirst) / kRowBytes + 1> pixels;
-  int count = 0;
+  const int count = last - first + 1;
   const uint8_t* column_texels = texels.data() + column.texture;
   if (!column.magnify) {
     const uint16_t* offsets =
-        &shrink_offsets_[static_cast<std::size_t>(kScalingTables * column.height)];
-    for (int j = first; j <= last; ++j)
-      pixels[count++] = static_cast<uint8_t>(column_texels[offsets[j]] + shade);
+        &shrink_offsets_[static_cast<std::size_t>(kScalingTables * column.height + first)];
+#pragma GCC unroll 4
+    for (int i = 0; i < count; ++i)
+      pixels[i] = static_cast<uint8_t>(column_texels[offsets[i]] + shade);
   } else {
-    const uint8_t* rows =
-        &magnify_rows_[static_cast<std::size_t>(kMagnifyRows * (column.height - kScaleLimit))];
-    for (int n = first; n <= last; ++n)
-      pixels[count++] = static_cast<uint8_t>(column_texels[kMazePictureSide * rows[n]] + shade);
+    const uint8_t* rows = &magnify_rows_[static_cast<std::size_t>(
+        kMagnifyRows * (column.height - kScaleLimit) + first)];
+#pragma GCC unroll 4
+    for (int i = 0; i < count; ++i)
+      pixels[i] = static_cast<uint8_t>(column_texels[kMazePictureSide * rows[i]] + shade);
   }
   vga_.write_column8(static_cast<uint16_t>(pages_.back_page_offset() + offset + kRowBytes * first),
                      kRowBytes, pixels.data(), static_cast<uint32_t>(count));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,29 +95,10 @@ std::vector<int> reference_sources(int n) {
   return sources;
 }
 
-// The source byte numbers that `shrink_line` copies for width n, read back
-// from two passes over lines holding their own byte numbers.
-std::vector<int> walked_sources(int n) {
-  std::array<uint8_t, kHalfLineBytes> low{};
-  std::array<uint8_t, kHalfLineBytes> high{};
-  for (int i = 0; i < kHalfLineBytes; ++i) {
-    low[i] = static_cast<uint8_t>(i & 0xFF);
-    high[i] = static_cast<uint8_t>(i >> 8);
-  }
-  // One byte more than the row: it must stay as it was.
-  std::vector<uint8_t> out_low(n, 0xEE);
-  std::vector<uint8_t> out_high(n, 0xEE);
-  shrink_line(low, n, out_low);
-  shrink_line(high, n, out_high);
-  EXPECT_EQ(out_low.back(), 0xEE) << "n " << n << ": only n - 1 pixels";
-  std::vector<int> sources;
-  for (int i = 0; i < n - 1; ++i) sources.push_back(out_low[i] | out_high[i] << 8);
-  return sources;
-}
-
-TEST(ShrinkLine, MatchesThePixelByPixelReferenceForEveryWidth) {
-  for (int n = 131; n <= 249; ++n) {
-    const std::vector<int> walked = walked_sources(n);
+TEST(ShrinkWalk, MatchesThePixelByPixelReferenceForEveryWidth) {
+  for (int n = kNarrowestRow; n <= kWidestRow; ++n) {
+    const std::vector<uint16_t> walk = shrink_walk(n);
+    const std::vector<int> walked(walk.begin(), walk.end());
     ASSERT_EQ(walked, reference_sources(n)) << "n " << n;
     // Never stretched: each pixel shows a byte of its own, left to right.
     for (std::size_t i = 1; i < walked.size(); ++i) {
@@ -129,16 +111,9 @@ TEST(ShrinkLine, MatchesThePixelByPixelReferenceForEveryWidth) {
   }
 }
 
-TEST(ShrinkLine, CopiesMarginsAsTheyAre) {
-  // A line like the ring's: blank margins around text pixels.
-  std::array<uint8_t, kHalfLineBytes> source{};
-  for (int i = 4; i < 268; ++i) source[i] = 9;
-  for (const int n : {131, 190, 249}) {
-    std::vector<uint8_t> out(n - 1, 0xEE);
-    shrink_line(source, n, out);
-    EXPECT_EQ(out.front(), 0) << n;
-    EXPECT_EQ(std::count(out.begin(), out.end(), 0xEE), 0) << n;
-  }
+TEST(ShrinkWalk, RefusesAWidthOutsideTheWavesRange) {
+  EXPECT_THROW(shrink_walk(kNarrowestRow - 1), std::invalid_argument);
+  EXPECT_THROW(shrink_walk(kWidestRow + 1), std::invalid_argument);
 }
 
 TEST_F(CreditsTest, StartUpSetsMode13hInstallsTheTickRoutineAndLoadsThePalette) {
