@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "machine/testing/scripted_host.h"
@@ -211,6 +213,43 @@ TEST_F(MachineTest, KeyboardInterruptFillsTheBiosBufferAndPort60) {
   machine.key_event(0x01);
   EXPECT_EQ(machine.in8(0x60), 0x01);
   EXPECT_FALSE(machine.bios().peek_key().has_value());
+}
+
+// Devices that fall due at one moment each fire once, in their order; one
+// plugged in by a handler waits for the next round.
+TEST_F(MachineTest, DevicesDueTogetherFireOnceEachAndAtMostAHandfulArePlugged) {
+  struct OneShot final : TimedDevice {
+    OneShot(Picos at, std::vector<int>* log, int number) : due(at), fired(log), name(number) {}
+    Picos due;
+    std::vector<int>* fired;
+    int name;
+    std::function<void()> on_fire;
+    Picos next_event() const override { return due; }
+    void fire(Picos now) override {
+      (void)now;
+      due = kNever;
+      fired->push_back(name);
+      if (on_fire) on_fire();
+    }
+  };
+  const Picos moment = machine.now() + kPicosPerMicrosecond;
+  std::vector<int> fired;
+  std::vector<OneShot> devices;
+  for (int i = 0; i < 3; ++i) devices.emplace_back(moment, &fired, i);
+  OneShot late(moment, &fired, 3);
+  devices[0].on_fire = [&] { machine.add_timed(&late); };
+  for (OneShot& device : devices) machine.add_timed(&device);
+  machine.advance_to(moment);
+  EXPECT_EQ(fired, (std::vector<int>{0, 1, 2, 3}));
+  for (OneShot& device : devices) machine.remove_timed(&device);
+  machine.remove_timed(&late);
+
+  // The machine's own timer and VGA are two of the sixteen.
+  std::vector<OneShot> many(14, OneShot(kNever, &fired, 0));
+  for (OneShot& device : many) machine.add_timed(&device);
+  OneShot one_more(kNever, &fired, 0);
+  EXPECT_THROW(machine.add_timed(&one_more), std::length_error);
+  for (OneShot& device : many) machine.remove_timed(&device);
 }
 
 }  // namespace
