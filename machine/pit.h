@@ -15,7 +15,7 @@ class Pit final : public IoDevice, public TimedDevice {
  public:
   static constexpr int64_t kInputHz = 1'193'182;
 
-  Pit(Pic& pic, const Picos& now) : pic_(pic), now_(now) {}
+  Pit(Pic& pic, const Picos& now) : pic_(pic), now_(now) { schedule(); }
 
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
@@ -37,7 +37,7 @@ class Pit final : public IoDevice, public TimedDevice {
   uint32_t divisor_ = 65536;
   Picos epoch_ = 0;
   int64_t next_index_ = 1;
-  Picos next_due_ = periods_to_picos(1, 65536, kInputHz);
+  Picos next_due_ = kNever;
   bool awaiting_high_byte_ = false;
   uint8_t low_byte_ = 0;
 };
