@@ -59,6 +59,19 @@ function(qvn_folder_tests name)
 endfunction()
 
 # A generator tool of ours (data generators, build helpers).
+# qvn_regenerates_test(NAME TOOL tool COMMITTED file [ARGS arg...]): runs the
+# generator tool with ARGS and an output file of the committed file's name in
+# the build, and fails unless the two files are equal byte for byte.
+function(qvn_regenerates_test name)
+  cmake_parse_arguments(ARG "" "TOOL;COMMITTED" "ARGS" ${ARGN})
+  get_filename_component(output_name ${ARG_COMMITTED} NAME)
+  string(REPLACE ";" "$<SEMICOLON>" tool_args "${ARG_ARGS}")
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:${ARG_TOOL}> "-DARGS=${tool_args}"
+                   -DCOMMITTED=${ARG_COMMITTED} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${output_name}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/regenerates.cmake)
+endfunction()
+
 function(qvn_tool name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE qvn_options)

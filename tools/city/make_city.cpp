@@ -5,11 +5,11 @@
 // intro/data/city_data.h.
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "tools/city/city_design.h"
+#include "tools/tool_files/tool_files.h"
 
 namespace {
 
@@ -58,12 +58,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_city: %s\n", error.what());
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "make_city: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  return 0;
+  return tool_files::write_bytes("make_city", argv[2], bytes) ? 0 : 1;
 }

@@ -8,28 +8,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/tool_files/tool_files.h"
 
 namespace {
 
 constexpr std::size_t kLineLength = 11;
 constexpr char kBlank = '[';
 
-bool write_file(const char* name, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "make_credits: cannot write %s\n", name);
-    return false;
-  }
-  return true;
-}
+constexpr const char* kTool = "make_credits";
 
 // One line of the source as a line of text, or an empty string after
 // reporting what is wrong with it.
@@ -57,11 +50,9 @@ std::string text_line(std::string_view source, const char* file, int number) {
 }
 
 int make_text(const char* source_file, const char* output) {
-  std::ifstream in(source_file);
-  if (!in) {
-    std::fprintf(stderr, "make_credits: cannot read %s\n", source_file);
-    return 1;
-  }
+  const std::optional<std::string> text = tool_files::read_text(kTool, source_file);
+  if (!text) return 1;
+  std::istringstream in(*text);
   std::vector<uint8_t> bytes;
   int number = 0;
   for (std::string source; std::getline(in, source);) {
@@ -72,7 +63,7 @@ int make_text(const char* source_file, const char* output) {
     bytes.insert(bytes.end(), line.begin(), line.end());
   }
   bytes.push_back(0);
-  return write_file(output, bytes) ? 0 : 1;
+  return tool_files::write_bytes(kTool, output, bytes) ? 0 : 1;
 }
 
 // 100 + 30 sin(i degrees) rounded down, where the exact value is taken as
@@ -95,7 +86,7 @@ int make_wave(const char* output) {
     bytes.push_back(static_cast<uint8_t>(entry & 0xFF));
     bytes.push_back(static_cast<uint8_t>((entry >> 8) & 0xFF));
   }
-  return write_file(output, bytes) ? 0 : 1;
+  return tool_files::write_bytes(kTool, output, bytes) ? 0 : 1;
 }
 
 }  // namespace

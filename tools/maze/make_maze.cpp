@@ -7,12 +7,12 @@
 // in the layouts of intro/data/maze_data.h.
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "tools/maze/maze_design.h"
 #include "tools/maze/maze_pictures.h"
+#include "tools/tool_files/tool_files.h"
 
 namespace {
 
@@ -65,12 +65,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_maze: %s\n", error.what());
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "make_maze: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  return 0;
+  return tool_files::write_bytes("make_maze", argv[2], bytes) ? 0 : 1;
 }

@@ -4,8 +4,9 @@
 // 80h, row 64 the identity. Usage: make_sb_volume_table OUTPUT
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <vector>
+
+#include "tools/tool_files/tool_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,12 +20,5 @@ int main(int argc, char** argv) {
       bytes.push_back(static_cast<uint8_t>((sample - 128) * volume / 64 + 128));
     }
   }
-  std::ofstream out(argv[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "make_sb_volume_table: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return tool_files::write_bytes("make_sb_volume_table", argv[1], bytes) ? 0 : 1;
 }

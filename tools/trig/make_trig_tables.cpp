@@ -9,9 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <vector>
+
+#include "tools/tool_files/tool_files.h"
 
 namespace {
 
@@ -47,12 +48,5 @@ int main(int argc, char** argv) {
       bytes.push_back(static_cast<uint8_t>((entry >> 8) & 0xFF));
     }
   }
-  std::ofstream out(argv[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "make_trig_tables: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return tool_files::write_bytes("make_trig_tables", argv[1], bytes) ? 0 : 1;
 }
