@@ -58,7 +58,6 @@ function(qvn_folder_tests name)
   endif()
 endfunction()
 
-# A generator tool of ours (data generators, build helpers).
 # qvn_regenerates_test(NAME TOOL tool COMMITTED file [ARGS arg...]): runs the
 # generator tool with ARGS and an output file of the committed file's name in
 # the build, and fails unless the two files are equal byte for byte.
@@ -72,6 +71,7 @@ function(qvn_regenerates_test name)
                    -P ${PROJECT_SOURCE_DIR}/cmake/regenerates.cmake)
 endfunction()
 
+# A generator tool of ours (data generators, build helpers).
 function(qvn_tool name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE qvn_options)
