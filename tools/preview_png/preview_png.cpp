@@ -14,11 +14,8 @@ void RgbImage::set(int x, int y, std::array<uint8_t, 3> colour) {
 }
 
 void RgbImage::set_indexed(int x, int y, int scale, uint8_t index, std::span<const uint8_t> dac) {
-  const auto eight_bit = [&](int component) {
-    const int value = dac[static_cast<std::size_t>(index) * 3 + component];
-    return static_cast<uint8_t>(value << 2 | value >> 4);
-  };
-  const std::array<uint8_t, 3> colour = {eight_bit(0), eight_bit(1), eight_bit(2)};
+  const std::size_t at = static_cast<std::size_t>(index) * 3;
+  const std::array<uint8_t, 3> colour = eight_bit({dac[at], dac[at + 1], dac[at + 2]});
   for (int dy = 0; dy < scale; ++dy) {
     for (int dx = 0; dx < scale; ++dx) set(x * scale + dx, y * scale + dy, colour);
   }

@@ -3,6 +3,7 @@
 // by itself after each blue.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -11,6 +12,8 @@
 namespace intro {
 
 inline constexpr int kPaletteBytes = 768;
+// 256 entries of red, green and blue.
+using Palette = std::array<uint8_t, kPaletteBytes>;
 
 // Writes `rgb` (three bytes an entry) from entry `first` on.
 void load_palette(pc::Machine& machine, std::span<const uint8_t> rgb, uint8_t first = 0);

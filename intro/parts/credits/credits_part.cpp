@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "intro/parts/common/large_font_palette.h"
 #include "intro/parts/common/palette.h"
 #include "intro/parts/common/unchained_pages.h"
 
@@ -19,31 +20,7 @@ constexpr int kWidthBase = 190;
 constexpr int kColumnOffset = 40;
 constexpr uint16_t kGlyphRowsBytes = kGlyphSize * kFontSheetWidth;
 
-// The font's shading ramp: letter pixels use the even entries 2 to 14, and
-// the odd ones and 16 to 31 repeat them; 248 and 255 as the font's other
-// colours; everything else black.
-constexpr std::array<uint8_t, kPaletteBytes> make_palette() {
-  std::array<uint8_t, kPaletteBytes> rgb{};
-  const auto set = [&rgb](int entry, uint8_t red, uint8_t green, uint8_t blue) {
-    rgb[3 * entry] = red;
-    rgb[3 * entry + 1] = green;
-    rgb[3 * entry + 2] = blue;
-  };
-  constexpr uint8_t kRamp[7][3] = {{60, 60, 60}, {52, 52, 60}, {44, 44, 56}, {36, 36, 56},
-                                   {28, 28, 52}, {20, 20, 44}, {12, 12, 40}};
-  for (int shade = 0; shade < 7; ++shade) {
-    const auto& [red, green, blue] = kRamp[shade];
-    const int even = 2 + 2 * shade;
-    // The darkest shade's second entry is 16, not 15.
-    const int odd = shade == 6 ? 16 : even + 1;
-    for (const int entry : {even, odd, even + 16, even + 17}) set(entry, red, green, blue);
-  }
-  set(248, 63, 22, 3);
-  set(255, 63, 63, 63);
-  return rgb;
-}
-
-constexpr std::array<uint8_t, kPaletteBytes> kPalette = make_palette();
+constexpr Palette kPalette = large_font_palette();
 
 // A ring offset moved on by `step`, back to 0 once it reaches the ring's end.
 uint16_t advance(uint16_t position, uint16_t step) {

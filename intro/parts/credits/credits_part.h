@@ -23,11 +23,12 @@ namespace intro::credits {
 // as 270-byte halves each ring line fills two screen rows. The buffer runs
 // one ring line past the ring, where the first row stored lands.
 inline constexpr uint16_t kRingLineBytes = 540;
-inline constexpr uint16_t kHalfLineBytes = 270;
-inline constexpr uint16_t kRingBytes = 41040;
-inline constexpr std::size_t kLineRingBufferBytes = 41580;
+inline constexpr uint16_t kRingLines = 76;
+inline constexpr uint16_t kHalfLineBytes = kRingLineBytes / 2;                    // 270
+inline constexpr uint16_t kRingBytes = kRingLines * kRingLineBytes;               // 41,040
+inline constexpr std::size_t kLineRingBufferBytes = kRingBytes + kRingLineBytes;  // 41,580
 inline constexpr uint16_t kFirstCopyAt = 4;
-inline constexpr uint16_t kSecondCopyAt = 274;
+inline constexpr uint16_t kSecondCopyAt = kHalfLineBytes + kFirstCopyAt;      // 274
 inline constexpr uint16_t kFirstStorePosition = kRingBytes - kHalfLineBytes;  // 40,770
 
 inline constexpr int kFirstScreenRow = 25;

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kFlashUpLevels = 32;  // 0, 2, ..., 62
 constexpr int kFramesPerRevealStep = 3;
+// Each screen's pause is p + 1 retraces with p := 300 - p, p starting at 0:
+// 301 after a text, 1 after the blank that follows it.
+constexpr int kPauseSum = 300;
 constexpr int kCellLeft = 4;
 // Pixel values of the letters (the font's 2 to 14 and the rest of the ramp
 // entries) and of the stars' greys.
@@ -40,7 +43,7 @@ void Title::run() {
     phase_ = Phase::kReveal;
     reveal();
     phase_ = Phase::kPause;
-    pause = kHoldPause - 1 - pause;
+    pause = kPauseSum - pause;
     for (int frame = 0; frame <= pause; ++frame) {
       start_wait(machine);
       star_step();

@@ -15,10 +15,6 @@
 
 namespace intro::title {
 
-// The pause after a screen alternates between these retrace counts.
-inline constexpr int kHoldPause = 301;
-inline constexpr int kShortPause = 1;
-
 class Title final : public Part {
  public:
   // `text`: screens of 104 characters, ended by a 0 byte where the next

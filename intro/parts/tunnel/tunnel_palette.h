@@ -4,14 +4,11 @@
 // colour 255.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "intro/parts/common/palette.h"
 
 namespace intro::tunnel {
-
-using Palette = std::array<uint8_t, kPaletteBytes>;
 
 const Palette& tunnel_palette();
 

@@ -43,8 +43,8 @@ struct FixtureFont {
   LargeFont font() const { return {sheet, std::span<const uint16_t, kGlyphCount>(offsets)}; }
 };
 
-// The stored rule, exactly: 100 + 30 sin(i degrees) rounded down, the crest
-// at 129.
+// The table's rule: 100 + 30 sin(i degrees) rounded down, the crest at 129
+// (the stored table also holds 330 one unit lower).
 WaveTable fixture_wave() {
   WaveTable wave{};
   for (int i = 0; i < kWaveEntries; ++i) {
@@ -73,10 +73,7 @@ struct CreditsTest : ::testing::Test, intro::testing::PartHarness {
   }
   std::vector<uint8_t> screen() {
     std::vector<uint8_t> pixels(320 * 200);
-    Mode13Screen mode13(machine);
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = mode13.pixel(x, y);
-    }
+    machine.vga().scanout(pixels.data());
     return pixels;
   }
 };
@@ -275,7 +272,7 @@ TEST_F(CreditsTest, DrawsRows25To174FromTheViewSqueezedBetweenTheWaves) {
         ASSERT_EQ(pixels[y * 320 + first + i], ring[source + from[i]])
             << "frame " << f << " row " << y << " pixel " << i;
       }
-      // Left of the column nothing is ever drawn.
+      // Outside columns 30 to 277 nothing is ever drawn.
       for (int x = 0; x < 30; ++x) ASSERT_EQ(pixels[y * 320 + x], 0) << x << "," << y;
       for (int x = 278; x < 320; ++x) ASSERT_EQ(pixels[y * 320 + x], 0) << x << "," << y;
       source = static_cast<uint16_t>(source + 270 >= 41040 ? 0 : source + 270);
