@@ -43,8 +43,10 @@ run_target() {
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
   if "$build/bin/fuzz/${target}_fuzzer" "${options[@]}" "$work/corpus" "fuzz/corpus/$target" \
     >"$work/log" 2>&1; then
+    echo 0 >"$work/status"
     echo "$target: done"
   else
+    echo $? >"$work/status"
     echo "$target: FAILED (see $work/log)"
   fi
 }
@@ -55,22 +57,28 @@ for target in $targets; do
 done
 wait
 
-# The summary, from each run's final statistics and its last status line.
+# The summary, from each run's final statistics, its last status line and its
+# exit code.
 status=0
 printf '\n%-14s %12s %8s %8s %8s %7s  %s\n' target executions "exec/s" edges features corpus result
 for target in $targets; do
   log="$runs/$target/log"
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   per_second=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)
+  last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 || true)
   edges=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   corpus=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
   crashes=$(find "$runs/$target" -maxdepth 1 -name 'crash-*' -o -maxdepth 1 -name 'timeout-*' \
     -o -maxdepth 1 -name 'leak-*' -o -maxdepth 1 -name 'oom-*' | sort)
+  exit_code=$(cat "$runs/$target/status" 2>/dev/null || echo '?')
   result=ok
   if [ -n "$crashes" ]; then
     result="found: $(tr '\n' ' ' <<<"$crashes")"
+    status=1
+  elif [ "$exit_code" != 0 ]; then
+    # A run that ended badly without a finding: a missing or unknown target, a bad option.
+    result="FAILED with exit code $exit_code (see $log)"
     status=1
   fi
   printf '%-14s %12s %8s %8s %8s %7s  %s\n' "$target" "${executions:-?}" "${per_second:-?}" \

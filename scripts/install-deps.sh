@@ -12,7 +12,7 @@ run_packages=(
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcli11-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
-web_packages=(emscripten)
+web_packages=(cmake emscripten)
 test_packages=(
   clang clang-format
   googletest libgtest-dev libbenchmark-dev

@@ -246,11 +246,11 @@ describe('the unpaced page with the GUS, answered with clicks, Esc in the credit
 
   before(async () => {
     const reference = nativeRun('13');
-    // A picture well inside every part that shows one.
+    // A picture well inside every part.
     const starts = reference.events.filter((e) => e.event === 'part_start');
     const ends = reference.events.filter((e) => e.event === 'part_end');
+    assert.deepEqual(starts.map((start) => start.part), kShowOrder);
     snapTimes = starts.map((start, i) => ({ part: start.part, start: start.t, end: ends[i].t }))
-      .filter((part) => part.end - part.start > 1)
       .map((part) => Math.round((part.start + Math.min(3, (part.end - part.start) / 2)) * 1000) / 1000);
     native = nativeRun('13', snapTimes);
     ({ page, problems } = await openPage(`?unpaced&snap=${snapTimes.join(',')}`));
@@ -288,13 +288,8 @@ describe('the unpaced page with the GUS, answered with clicks, Esc in the credit
     assert.equal(events.at(-1).code, 0);
   });
 
-  it('ends the credits on Esc', (test) => {
+  it('ends the credits on Esc', () => {
     const nativeEnd = native.events.find((e) => e.event === 'part_end' && e.part === 'credits');
-    const nativeStart = native.events.find((e) => e.event === 'part_start' && e.part === 'credits');
-    if (nativeEnd.t - nativeStart.t < 1) {
-      test.skip('the credits part draws nothing in this build');
-      return;
-    }
     const end = events.find((e) => e.event === 'part_end' && e.part === 'credits');
     assert.ok(end.t < nativeEnd.t, `credits ended at ${end.t} s, without Esc at ${nativeEnd.t} s`);
   });
