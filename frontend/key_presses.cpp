@@ -12,7 +12,8 @@ KeyPresses::KeyPresses(pc::Machine& machine, std::span<const KeyPress> presses)
   }
   std::stable_sort(events_.begin(), events_.end(),
                    [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
-  machine_.add_timed(this);
+  // On the machine's time line only while a key is to come.
+  if (!events_.empty()) machine_.add_timed(this);
 }
 
 KeyPresses::~KeyPresses() { machine_.remove_timed(this); }
@@ -24,10 +25,9 @@ pc::Picos KeyPresses::next_event() const {
 void KeyPresses::fire(pc::Picos now) {
   for (; next_ < events_.size() && events_[next_].time <= now; ++next_) {
     const KeyEvent& event = events_[next_];
-    if (event.key.extended) machine_.key_event(kExtendedPrefix);
-    machine_.key_event(
-        static_cast<uint8_t>(event.released ? event.key.make | kBreakBit : event.key.make));
+    send_key(machine_, event.key, !event.released);
   }
+  if (next_ == events_.size()) machine_.remove_timed(this);
 }
 
 }  // namespace frontend

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "machine/machine.h"
+
 namespace frontend {
 
 namespace {
@@ -53,6 +55,11 @@ std::optional<Set1Key> named_key(std::string_view name) {
     if (named.name == lower) return named.key;
   }
   return std::nullopt;
+}
+
+void send_key(pc::Machine& machine, Set1Key key, bool pressed) {
+  if (key.extended) machine.key_event(kExtendedPrefix);
+  machine.key_event(static_cast<uint8_t>(pressed ? key.make : key.make | kBreakBit));
 }
 
 }  // namespace frontend

@@ -8,6 +8,10 @@
 #include <optional>
 #include <string_view>
 
+namespace pc {
+class Machine;
+}
+
 namespace frontend {
 
 struct Set1Key {
@@ -33,6 +37,10 @@ Set1Key letter_key(int index);
 Set1Key digit_key(int digit);
 // F1 to F12.
 Set1Key function_key(int number);
+
+// The key's make code (`pressed`) or break code to the emulated keyboard,
+// after the prefix of an extended key.
+void send_key(pc::Machine& machine, Set1Key key, bool pressed);
 
 // A key by the name the command line gives it, in any case: esc, enter,
 // space, a to z, 0 to 9, f1 to f12, up, down, left, right.

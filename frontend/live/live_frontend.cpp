@@ -190,8 +190,7 @@ class LiveFrontend final : public Frontend {
     const Set1Key set1 = set1_key(code);
     if (set1.make == 0) return;
     // Held keys repeat as the keyboard's typematic does: make codes again.
-    if (set1.extended) machine.key_event(kExtendedPrefix);
-    machine.key_event(static_cast<uint8_t>(pressed ? set1.make : set1.make | kBreakBit));
+    send_key(machine, set1, pressed);
   }
 
   void save_screenshot_here() {

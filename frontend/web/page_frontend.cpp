@@ -6,6 +6,8 @@
 #include <array>
 #include <chrono>
 
+#include "frontend/options.h"
+
 // The page's side of the bridge: functions of the page object that
 // page/page.js installs as Module.page before the program starts.
 // clang-format off
@@ -64,8 +66,7 @@ constexpr milliseconds kMaxBusy{12};
 // The keyboard port holds only the last code sent, and a part reads it once a
 // frame: a key pressed and released at once (a page's events come in
 // batches) would never be seen pressed. So the codes go to the keyboard at
-// least this far apart, as long as a short press lasts.
-constexpr pc::Picos kKeyGap = pc::kPicosPerSecond / 10;
+// least kKeyHeld apart, as long as a short press lasts.
 // Room for the longest key name and its zero.
 constexpr int kMaxKeyName = 16;
 // The card's output goes to the page in blocks of about this length.
@@ -157,10 +158,8 @@ void PageFrontend::feed_keys(pc::Machine& machine, pc::Picos now) {
   if (keys_.empty() || now < next_key_time_) return;
   const KeyChange change = keys_.front();
   keys_.pop_front();
-  if (change.key.extended) machine.key_event(kExtendedPrefix);
-  machine.key_event(
-      static_cast<uint8_t>(change.pressed ? change.key.make : change.key.make | kBreakBit));
-  next_key_time_ = now + kKeyGap;
+  send_key(machine, change.key, change.pressed);
+  next_key_time_ = now + kKeyHeld;
 }
 
 void PageFrontend::yield_to_page(std::chrono::nanoseconds delay) {
