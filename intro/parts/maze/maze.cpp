@@ -92,7 +92,6 @@ void Maze::open_curtain() {
   window_.left = static_cast<int16_t>(window_.left - 2);
   window_.right = static_cast<int16_t>(window_.right + 2);
   window_.width = static_cast<int16_t>(window_.width + 1);
-  window_.stride = static_cast<int16_t>(window_.stride - 4);
   // The last step leaves the bars black.
   const uint8_t colour = window_.left == kCurtainEndLeft ? 0 : kCurtainColour;
   pages_.set_map_mask(kAllPlanes);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 
 #include "intro/data/trig_tables.h"
 
@@ -23,14 +22,6 @@ constexpr uint8_t kBitMaskIndex = 8;
 int16_t saturate16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
                                                   std::numeric_limits<int16_t>::max()));
-}
-
-// An entry for the sort: its key biased so that unsigned order is key order
-// in the high half, and its position before the sort, counted from the end,
-// in the low half.
-uint32_t sort_word(int16_t key, std::size_t position, std::size_t count) {
-  return uint32_t{static_cast<uint16_t>(key) ^ 0x8000u} << 16 |
-         static_cast<uint32_t>(count - 1 - position);
 }
 
 }  // namespace
@@ -63,14 +54,10 @@ void exchange_sort(std::span<WallEntry> entries) {
   // smallest left, each pass takes the last of them. The result is the
   // entries in ascending key order, equal keys in the reverse of their order
   // before the sort: that order is sorted for here, without the quadratic
-  // walk.
-  const std::size_t count = entries.size();
-  if (count > 0x10000) throw std::length_error("more entries than the sort numbers");
-  std::vector<uint32_t> words(count);
-  for (std::size_t i = 0; i < count; ++i) words[i] = sort_word(entries[i].key, i, count);
-  std::sort(words.begin(), words.end());
-  const std::vector<WallEntry> unsorted(entries.begin(), entries.end());
-  for (std::size_t k = 0; k < count; ++k) entries[k] = unsorted[count - 1 - (words[k] & 0xFFFFu)];
+  // walk, as a stable sort of the entries reversed.
+  std::reverse(entries.begin(), entries.end());
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const WallEntry& a, const WallEntry& b) { return a.key < b.key; });
 }
 
 int shade_for_key(int16_t key) {

@@ -22,20 +22,21 @@ inline constexpr uint8_t kLowerClearColour = 1;
 // Page offsets that a wall pixel may be written at (rows 25 to 174).
 inline constexpr int32_t kWriteWindowFirst = 2000;
 inline constexpr int32_t kWriteWindowLast = 14000;
-// Top edges and columns of this many pixels or more cannot be drawn.
+// A top edge of this many pixels or more is not drawn; a column of this many
+// or more is magnified, not shrunk.
 inline constexpr int kScaleLimit = 150;
+// A column over this many pixels ends its wall.
 inline constexpr int kMagnifyLimit = 299;
 
-// The view window in byte columns: left to right inclusive, its width in
-// units of 16 pixels and the clear's row stride. All four are signed words.
+// The view window in byte columns: left to right inclusive and its width in
+// units of 16 pixels. All three are signed words.
 struct ViewWindow {
   int16_t left = 38;
   int16_t right = 41;
   int16_t width = 1;
-  int16_t stride = 76;
   friend bool operator==(const ViewWindow&, const ViewWindow&) = default;
 };
-inline constexpr ViewWindow kOpenWindow{8, 71, 16, 16};
+inline constexpr ViewWindow kOpenWindow{8, 71, 16};
 
 // Where the frame is seen from: a flight script entry and the bounce.
 struct Camera {
@@ -67,7 +68,7 @@ struct WallEntry {
 
 // Ascending by key, as each position in turn exchanged with every later
 // entry whose key is at most its own leaves them (equal keys are exchanged
-// too). At most 65,536 entries; more throw std::length_error.
+// too).
 void exchange_sort(std::span<WallEntry> entries);
 
 // 16 for each of the thresholds 2000, 5000, ..., 17000 that the key reaches.
