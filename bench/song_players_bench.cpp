@@ -23,15 +23,20 @@
 #include "intro/data/song_module.h"
 #include "intro/music/gus_player.h"
 #include "intro/music/sb_player.h"
+#include "intro/music/song_module_format.h"
 #include "intro/music/standard_module.h"
 #include "intro/show/program_constants.h"
+#include "intro/show/testing/part_harness.h"
 #include "machine/gf1.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
 
 namespace {
 
-constexpr uint32_t kTicksPerPass = 30 * 64 * 3;
+// One pass of the song: its orders of 64 rows, 3 ticks a row (its speed).
+const uint32_t kTicksPerPass =
+    uint32_t{intro::song_module_image()[intro::song_module::kSongLengthOffset]} *
+    intro::song_module::kRows * 3u;
 constexpr int kGusRate = 30870;
 constexpr int kSbRate = 15152;
 
@@ -39,17 +44,7 @@ class CountingHost final : public pc::Host {
  public:
   void console_write(std::string_view) override {}
   std::optional<uint8_t> console_read() override { return std::nullopt; }
-  void audio_samples(std::span<const uint8_t> bytes) override { audio_bytes += bytes.size(); }
-  uint64_t audio_bytes = 0;
-};
-
-class ExitOnFailure final : public intro::FailureExit {
- public:
-  explicit ExitOnFailure(pc::Machine& machine) : machine_(machine) {}
-  [[noreturn]] void fail() override { machine_.dos().exit(1); }
-
- private:
-  pc::Machine& machine_;
+  void audio_samples(std::span<const uint8_t>) override {}
 };
 
 struct TickCounter {
@@ -112,7 +107,7 @@ void gus_pass(const StagedSong& song) {
   pc::Machine machine(host, song.config());
   machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
   pc::Gf1 card(machine, 0x240);
-  ExitOnFailure failure_exit(machine);
+  intro::testing::ExitThroughDos failure_exit(machine);
   intro::GusPlayer player(machine, failure_exit);
   player.gus_port = 0x240;
   TickCounter counter;
@@ -127,7 +122,7 @@ void sb_pass(const StagedSong& song) {
   CountingHost host;
   pc::Machine machine(host, song.config());
   pc::SoundBlaster card(machine, 0x220, 5, 1);
-  ExitOnFailure failure_exit(machine);
+  intro::testing::ExitThroughDos failure_exit(machine);
   intro::SbPlayer player(machine, failure_exit);
   TickCounter counter;
   machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);

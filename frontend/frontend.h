@@ -19,7 +19,8 @@ class Frontend {
  public:
   virtual ~Frontend() = default;
 
-  // The show starts at `now` (the player is about to start), and has ended
+  // The show starts at `now` (the player is about to start, or with
+  // --start-at the part named starts), and has ended
   // (the player has stopped, or the run ends without one).
   virtual void show_started(pc::Picos now) { (void)now; }
   virtual void show_ended() {}
@@ -28,7 +29,7 @@ class Frontend {
   virtual void part_ended(std::string_view part) { (void)part; }
 
   // Whether frame_shown is wanted; it is called at every retrace at which
-  // the picture may have changed.
+  // the picture may have changed, and at the first one shown.
   virtual bool wants_frames() const { return false; }
   virtual void frame_shown(const Frame& frame) { (void)frame; }
 

@@ -38,6 +38,10 @@ struct KeyPress {
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
+// The video's size by default: each VGA pixel a 5 x 6 block, 4:3.
+inline constexpr int kDefaultVideoWidth = 1600;
+inline constexpr int kDefaultVideoHeight = 1200;
+// How long a pressed key is held.
 inline constexpr pc::Picos kKeyHeld = pc::kPicosPerSecond / 10;
 
 struct Options {
@@ -59,8 +63,8 @@ struct Options {
   // keep the whole run).
   std::optional<std::string> start_at;
   std::filesystem::path video_file;  // empty: no video
-  int video_width = 1600;
-  int video_height = 1200;
+  int video_width = kDefaultVideoWidth;
+  int video_height = kDefaultVideoHeight;
   // Set: write the song as a standard module to this file and end, with no
   // dialog and no show.
   std::filesystem::path export_module_file;

@@ -1,7 +1,5 @@
 #include "frontend/picture_area.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "frontend/frame.h"

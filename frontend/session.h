@@ -1,9 +1,9 @@
 // One run of the intro on an emulated machine, whatever the frontend: the
 // machine's host (console, sound, the passing of time), the monitor at its
 // VGA, and the listener to the driver's reports. It plugs in the card the
-// user named, takes the captures asked for (WAV, PNG shots, the event log),
-// presses the keys asked for at their virtual times, and stops the program
-// when the user or the time limit says so.
+// user named, takes the captures asked for (WAV, PNG shots, the event log,
+// the video), presses the keys asked for at their virtual times, and stops
+// the program when the user or the time limit says so.
 #pragma once
 
 #include <iosfwd>

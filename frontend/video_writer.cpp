@@ -22,7 +22,9 @@ namespace frontend {
 namespace {
 
 // One retrace of the 320 x 200 modes: 800 dots x 449 lines at 25.175 MHz.
-constexpr AVRational kRetracePeriod{800 * 449, 25'175'000};
+constexpr AVRational kRetracePeriod{
+    static_cast<int>(pc::Vga::kDotsPerLine * pc::Vga::kLinesPerFrame),
+    static_cast<int>(pc::Vga::kDotClockHz)};
 constexpr int kAudioRate = 48'000;
 constexpr int64_t kVideoBitRate = 12'000'000;
 constexpr int64_t kAudioBitRate = 192'000;
@@ -231,7 +233,6 @@ struct VideoWriter::Encoding {
   int64_t audio_samples_written = 0;
   bool sound_started = false;
   bool failed = false;
-  bool header_written = false;
 };
 
 VideoWriter::VideoWriter(std::ostream& errors) : errors_(errors) {}
@@ -271,7 +272,6 @@ bool VideoWriter::open(const std::filesystem::path& file, int width, int height)
     std::filesystem::remove(file, ignored);
     return false;
   }
-  encoding->header_written = true;
   encoding_ = std::move(encoding);
   return true;
 }

@@ -19,9 +19,6 @@
 
 namespace frontend {
 
-inline constexpr int kDefaultVideoWidth = 1600;
-inline constexpr int kDefaultVideoHeight = 1200;
-
 class VideoWriter {
  public:
   explicit VideoWriter(std::ostream& errors);

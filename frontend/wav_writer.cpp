@@ -84,7 +84,6 @@ void WavWriter::samples(std::span<const uint8_t> bytes) {
     // What the failed write stored in part is cut off again, so that the
     // header below matches the file: it ends with the samples written whole.
     [[maybe_unused]] const int cut = ::ftruncate(out_, kHeaderBytes + data_bytes_);
-    ::lseek(out_, 0, SEEK_END);
     write_header();
     return;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
 #include "machine/testing/file_size_limit.h"
@@ -366,12 +367,7 @@ class RecordingFrontend : public Frontend {
   bool wants_frames() const override { return true; }
   void show_started(pc::Picos now) override { started_at = now; }
   void frame_shown(const Frame& frame) override {
-    uint64_t digest = 0xCBF29CE484222325ull;
-    for (const uint8_t pixel : frame.pixels) digest = (digest ^ pixel) * 0x100000001B3ull;
-    for (const Rgb& colour : frame.palette) {
-      digest = (digest ^ (colour.red | colour.green << 8 | colour.blue << 16)) * 0x100000001B3ull;
-    }
-    shown.push_back({frame.time, digest});
+    shown.push_back({frame.time, hash_frame(frame)});
   }
   void audio_samples(std::span<const uint8_t> bytes) override {
     (started_at ? audio_after_start : audio_before_start) += bytes.size();

@@ -56,7 +56,6 @@ namespace sm = song_module;
 
 constexpr std::string_view kTitle = "quorvane distort";
 constexpr std::string_view kTag = "M.K.";
-constexpr uint32_t kSampleHeaderBytes = 30;
 constexpr uint32_t kNameBytes = 22;
 constexpr uint32_t kLargestSampleBytes = 2 * 0xFFFF;
 constexpr uint8_t kSlowestSpeed = 0x1F;
@@ -133,7 +132,7 @@ std::array<uint8_t, 2> convert_command(const sm::Cell& cell) {
 }
 
 void put_cell(std::vector<uint8_t>& out, const sm::Cell& cell) {
-  const uint16_t period = cell.note != 0 ? sm::note_period(cell.note) : 0;
+  const uint16_t period = sm::note_period(cell.note);
   const uint8_t sample = cell.note != 0 && cell.command != 0x3 ? cell.sample : 0;
   const std::array<uint8_t, 2> command = convert_command(cell);
   out.push_back(static_cast<uint8_t>((sample & 0xF0) | (period >> 8 & 0x0F)));
@@ -169,7 +168,6 @@ std::vector<uint8_t> export_standard_module(std::span<const uint8_t> song) {
     put_big_endian16(out, sample.loop_start / 2);
     put_big_endian16(out, sample.loop_bytes != 0 ? sample.loop_bytes / 2 : 1);
   }
-  static_assert(kSampleHeaderBytes == kNameBytes + 8);
 
   // Bound: a song length outside 1 to 128 plays as the order table allows.
   const uint8_t length = std::clamp<uint8_t>(source.song_length(), 1, sm::kOrderEntries);

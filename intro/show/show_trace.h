@@ -23,8 +23,8 @@ class ShowTrace {
   virtual void staged() {}
   virtual void player_start() {}
   virtual void part_start(std::string_view part) { (void)part; }
-  // `ticks`: the player ticks that the part took in through its tick routine
-  // (the city's path steps; 0 for a part without one).
+  // `ticks`: the part's Part::ticks_seen(), the player ticks it took in
+  // through its tick routine (0 for a part without one).
   virtual void part_end(std::string_view part, uint32_t ticks) { (void)part, (void)ticks; }
   virtual void pause_done() {}
   virtual void player_stop() {}

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "intro/data/maze_data.h"
+
 namespace maze_tool {
 
-inline constexpr int kVertices = 490;
-inline constexpr int kWalls = 244;
+inline constexpr int kVertices = intro::kMazeVertexCount;
+inline constexpr int kWalls = intro::kMazeWallCount;
 inline constexpr int kPicture1Walls = 186;
-inline constexpr int kScriptEntries = 1899;
+inline constexpr int kScriptEntries = intro::kMazeScriptEntries;
 
 struct Layout {
   std::vector<int16_t> x, y, h;  // 490 each

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "intro/data/maze_data.h"
+
 namespace maze_tool {
 
-inline constexpr int kSide = 150;
-inline constexpr std::size_t kBlockBytes = 6 + 10 + 768 + kSide * kSide;
+inline constexpr int kSide = intro::kMazePictureSide;
+inline constexpr std::size_t kBlockBytes = intro::kMazePictureBlockBytes;
 
 using Palette = std::array<std::array<uint8_t, 3>, 256>;
 

@@ -107,10 +107,10 @@ struct DialogCase {
   uint16_t sb_dma;
 };
 
-class DialogAnswers : public DriverTest, public ::testing::WithParamInterface<DialogCase> {};
+class DialogKeys : public DriverTest, public ::testing::WithParamInterface<DialogCase> {};
 
 // The settings are written before the player starts; the run stops there.
-TEST_P(DialogAnswers, GiveTheSettingsAndOnlyTheQuestions) {
+TEST_P(DialogKeys, GiveTheSettingsAndOnlyTheQuestions) {
   const DialogCase& c = GetParam();
   trace_.stop_at = "player_start";
   ASSERT_EQ(run(c.typed), kStopped);
@@ -131,7 +131,7 @@ TEST_P(DialogAnswers, GiveTheSettingsAndOnlyTheQuestions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, DialogAnswers,
+INSTANTIATE_TEST_SUITE_P(Typed, DialogKeys,
                          ::testing::Values(DialogCase{"11", 0, 0x210, 0, 0},
                                            DialogCase{"17", 0, 0x270, 0, 0},
                                            // every other key is ignored

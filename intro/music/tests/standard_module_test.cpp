@@ -161,8 +161,8 @@ TEST(StandardModule, ASampleOutsideTheModuleIsWrittenEmpty) {
   EXPECT_EQ(export_standard_module({}).size(), kHeaderBytes + 1024);
 }
 
-// Each channel's period and volume after every tick, as our sequencer keeps
-// them (a channel counts once it has started a note).
+// Which channels have started a note; their periods and volumes are read
+// from the sequencer's channel state.
 class ChannelWatch final : public VoiceOutput {
  public:
   void start_note(int channel, uint8_t, uint8_t, uint16_t, uint8_t) override {

@@ -7,7 +7,6 @@ namespace intro {
 namespace {
 constexpr uint16_t kInputStatus = 0x3DA;
 constexpr uint8_t kVerticalRetrace = 0x08;
-constexpr uint16_t kSequencer = 0x3C4;
 constexpr uint16_t kCrtc = 0x3D4;
 
 void write_indexed(pc::Machine& machine, uint16_t port, uint8_t index, uint8_t value) {
@@ -30,7 +29,7 @@ void end_wait(pc::Machine& machine) {
 }
 
 void UnchainedPages::switch_from_mode13() {
-  write_indexed(machine_, kSequencer, 0x04, 0x06);
+  write_indexed(machine_, kSequencerIndex, 0x04, 0x06);
   set_map_mask(kAllPlanes);
   pc::Vga& vga = machine_.vga();
   for (uint32_t offset = 0; offset < 0x10000; offset += 2)
