@@ -1,6 +1,7 @@
 #include "frontend/session.h"
 
 #include <ostream>
+#include <utility>
 
 namespace frontend {
 
@@ -70,6 +71,9 @@ void IntroSession::make_show_visible() {
   show_visible_ = true;
   show_frame_due_ = true;
   frontend_.show_started(machine_.now());
+  // The sound's format as the card set it while the show was unseen, so that
+  // the frontend's sound begins here, as at the start of a whole show.
+  if (unheard_format_) frontend_.audio_format(*std::exchange(unheard_format_, std::nullopt));
 }
 
 void IntroSession::end_abruptly_here() {
@@ -111,7 +115,11 @@ void IntroSession::time_advanced(pc::Picos now) {
 void IntroSession::audio_format(const pc::AudioFormat& format) {
   if (wav_) wav_->format(format);
   if (video_) video_->audio_format(format);
-  frontend_.audio_format(format);
+  if (show_visible_) {
+    frontend_.audio_format(format);
+  } else {
+    unheard_format_ = format;
+  }
 }
 
 void IntroSession::audio_samples(std::span<const uint8_t> bytes) {

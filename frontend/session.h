@@ -93,6 +93,8 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   // that --start-at names); `show_frame_due_` hands it the picture at once.
   bool show_visible_ = false;
   bool show_frame_due_ = false;
+  // The card's last sound format while the show is unseen.
+  std::optional<pc::AudioFormat> unheard_format_;
   uint64_t frames_seen_ = 0;
   uint64_t part_frames_start_ = 0;
 

@@ -369,10 +369,15 @@ class RecordingFrontend : public Frontend {
   void frame_shown(const Frame& frame) override {
     shown.push_back({frame.time, hash_frame(frame)});
   }
+  void audio_format(const pc::AudioFormat& format) override {
+    (started_at ? formats_after_start : formats_before_start).push_back(format.rate_hz);
+  }
   void audio_samples(std::span<const uint8_t> bytes) override {
     (started_at ? audio_after_start : audio_before_start) += bytes.size();
   }
   std::optional<pc::Picos> started_at;
+  std::vector<int> formats_before_start;
+  std::vector<int> formats_after_start;
   std::vector<Shown> shown;
   size_t audio_before_start = 0;
   size_t audio_after_start = 0;
@@ -401,6 +406,9 @@ TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
   ASSERT_TRUE(skipped.started_at);
   EXPECT_NEAR(pc::picos_to_seconds(*skipped.started_at), maze_start, 1e-6);
   EXPECT_EQ(skipped.audio_before_start, 0u);
+  // The sound's format comes with the part, as the whole show's with its start.
+  EXPECT_TRUE(skipped.formats_before_start.empty());
+  EXPECT_EQ(skipped.formats_after_start, full.formats_after_start);
   EXPECT_GT(skipped.audio_after_start, 0u);
   EXPECT_LT(skipped.audio_after_start, full.audio_after_start);
   // The first picture is the one in view when the part starts; the rest are
