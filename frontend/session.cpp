@@ -34,6 +34,10 @@ int IntroSession::run() {
   }
   machine_.vga().set_monitor(nullptr);
   end_show();
+  return finish(exit_code);
+}
+
+int IntroSession::finish(int exit_code) {
   if (!close_captures() && exit_code == 0) exit_code = kFailureExitCode;
   log("exit", {{"code", exit_code}});
   if (log_ && !log_->close() && exit_code == 0) exit_code = kFailureExitCode;
@@ -76,11 +80,7 @@ void IntroSession::make_show_visible() {
   if (unheard_format_) frontend_.audio_format(*std::exchange(unheard_format_, std::nullopt));
 }
 
-void IntroSession::end_abruptly_here() {
-  close_captures();
-  log("exit", {{"code", kFailureExitCode}});
-  if (log_) log_->close();
-}
+void IntroSession::end_abruptly_here() { finish(kFailureExitCode); }
 
 void IntroSession::end_show() {
   if (!show_running_) return;

@@ -47,9 +47,11 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
  private:
   bool open_captures();
   bool close_captures();
+  // The captures completed and the log's exit line: `exit_code`, or 1 if a
+  // capture failed after a run that would have ended with 0.
+  int finish(int exit_code);
   void request_stop(int exit_code);
-  // The process ends where the run stands (end_abruptly): the captures are
-  // completed and the log gets its exit line.
+  // The process ends where the run stands (end_abruptly), through finish.
   void end_abruptly_here();
   void end_show();
   void make_show_visible();

@@ -11,10 +11,6 @@ extern "C" {
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -26,6 +22,7 @@ extern "C" {
 #include "frontend/session.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/tests/test_support.h"
+#include "machine/testing/file_size_limit.h"
 
 namespace frontend {
 namespace {
@@ -226,24 +223,16 @@ TEST(VideoWriter, AFullDiskAtTheStartIsAClearError) {
 TEST(VideoWriter, ADiskThatFillsOnTheWayIsReportedAndThePartialFileRemoved) {
   testing::ScratchDirectory directory;
   const std::filesystem::path file = directory / "show.mp4";
-  // A child whose files may not grow past 16 KB: the disk is full there.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16 * 1024, 16 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::ostringstream errors;
+  std::ostringstream errors;
+  {
+    // No file may grow past 16 KB: the disk is full there.
+    const pc::testing::FileSizeLimit full_disk(16 * 1024);
     VideoWriter writer(errors);
-    if (!writer.open(file, 640, 400)) ::_exit(10);
+    ASSERT_TRUE(writer.open(file, 640, 400));
     for (int i = 0; i < 700; ++i) writer.retrace(pattern(i), true);
-    const bool closed = writer.close();
-    const bool told = errors.str().find("could not be written") != std::string::npos;
-    ::_exit(closed ? 11 : told ? 0 : 12);
+    EXPECT_FALSE(writer.close());
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(errors.str().find("could not be written"), std::string::npos) << errors.str();
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
