@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_directory.h"
 #include "intro/music/sb_player.h"
-#include "intro/music/song_module_format.h"
+#include "intro/music/testing/module_checks.h"
 #include "intro/show/failure_exit.h"
 #include "intro/show/program_constants.h"
 #include "machine/machine.h"
@@ -16,8 +16,6 @@
 #include "machine/testing/scripted_host.h"
 
 namespace {
-
-namespace sm = intro::song_module;
 
 constexpr pc::Picos kPlayTime = pc::kPicosPerSecond / 2;
 // The slowest tempo (F20h) still gives 12 ticks a second.
@@ -37,13 +35,8 @@ class TickChecker {
 
   void on_tick() {
     ++ticks;
-    for (int channel = 0; channel < sm::kChannels; ++channel) {
-      const intro::SbMixerChannel& c = player_.mixer().channel(channel);
-      fuzz::check(c.volume <= sm::kMaxVolume, "a mixer channel's volume is above 64");
-      if (c.readable == 0) continue;
-      fuzz::check(c.data >= block_start_ && c.data + c.readable <= block_end_,
-                  "a mixer channel reads outside the module's block");
-    }
+    intro::testing::check_mixer(player_.mixer(), block_start_, block_end_,
+                                [](const char* what) { fuzz::check(false, what); });
   }
   int ticks = 0;
 

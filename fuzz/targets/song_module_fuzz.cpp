@@ -12,6 +12,7 @@
 #include "intro/music/sequencer.h"
 #include "intro/music/song_module_format.h"
 #include "intro/music/song_source.h"
+#include "intro/music/testing/module_checks.h"
 
 namespace {
 
@@ -21,47 +22,14 @@ namespace sm = intro::song_module;
 // reach, and for a position jump or two.
 constexpr int kTicks = 1500;
 
-class CheckingOutput final : public intro::VoiceOutput {
- public:
-  void start_note(int channel, uint8_t sample, uint8_t note, uint16_t period,
-                  uint8_t volume) override {
-    (void)sample;
-    check_channel(channel);
-    fuzz::check(volume <= sm::kMaxVolume, "a note's volume is above 64");
-    fuzz::check(period == sm::note_period(note), "a note's period is not its note's");
-  }
-  void set_period(int channel, uint16_t period) override {
-    (void)period;
-    check_channel(channel);
-  }
-  void set_volume(int channel, uint8_t volume) override {
-    check_channel(channel);
-    fuzz::check(volume <= sm::kMaxVolume, "a volume above 64");
-  }
-  void tempo_request(uint8_t tempo) override {
-    fuzz::check(tempo >= 0x20, "a tempo request below 20h");
-  }
-  void sample_offset(int channel, uint8_t parameter) override {
-    (void)parameter;
-    check_channel(channel);
-  }
-
- private:
-  static void check_channel(int channel) {
-    fuzz::check(channel >= 0 && channel < sm::kChannels, "an event for a channel outside 0 to 3");
-  }
-};
-
 void play(const intro::SongSource& song, const intro::SequencerPolicy& policy) {
-  CheckingOutput output;
+  const intro::testing::Fail fail = [](const char* what) { fuzz::check(false, what); };
+  intro::testing::CheckingOutput output(fail);
   intro::Sequencer sequencer(policy, song, output);
   sequencer.start();
   for (int tick = 0; tick < kTicks; ++tick) {
     sequencer.tick();
-    fuzz::check(sequencer.row() >= 0 && sequencer.row() < sm::kRows, "a row outside 0 to 63");
-    for (int channel = 0; channel < sm::kChannels; ++channel) {
-      fuzz::check(sequencer.channel(channel).volume <= sm::kMaxVolume, "a channel volume above 64");
-    }
+    intro::testing::check_sequencer(sequencer, fail);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "intro/music/sequencer.h"
 #include "intro/music/song_module_format.h"
 #include "intro/music/song_source.h"
+#include "intro/music/testing/module_checks.h"
 #include "intro/show/program_constants.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
@@ -94,36 +95,8 @@ class ModuleMaker {
   std::mt19937 random_;
 };
 
-// Checks every event against the bounds the outputs rely on.
-class CheckingOutput final : public VoiceOutput {
- public:
-  void start_note(int channel, uint8_t sample, uint8_t note, uint16_t period,
-                  uint8_t volume) override {
-    (void)sample;
-    (void)period;
-    check(channel, volume);
-    EXPECT_EQ(period, sm::note_period(note));
-  }
-  void set_period(int channel, uint16_t period) override {
-    (void)period;
-    check(channel, 0);
-  }
-  void set_volume(int channel, uint8_t volume) override { check(channel, volume); }
-  void tempo_request(uint8_t tempo) override { EXPECT_GE(tempo, 0x20); }
-  void sample_offset(int channel, uint8_t parameter) override {
-    (void)parameter;
-    check(channel, 0);
-  }
-  int events = 0;
-
- private:
-  void check(int channel, uint8_t volume) {
-    ++events;
-    ASSERT_GE(channel, 0);
-    ASSERT_LT(channel, sm::kChannels);
-    ASSERT_LE(volume, sm::kMaxVolume);
-  }
-};
+// A failed check of the module checks, as a test failure.
+void report(const char* what) { ADD_FAILURE() << what; }
 
 TEST(ModuleFuzz, SequencerUnderBothPoliciesOverBothSongSources) {
   for (uint32_t seed = 1; seed <= 400; ++seed) {
@@ -142,17 +115,17 @@ TEST(ModuleFuzz, SequencerUnderBothPoliciesOverBothSongSources) {
     for (const SongSource* song :
          {static_cast<const SongSource*>(&in_place), static_cast<const SongSource*>(&kept)}) {
       for (const SequencerPolicy& policy : {kGusSequencerPolicy, kSbSequencerPolicy}) {
-        CheckingOutput output;
+        testing::CheckingOutput output(report);
         Sequencer sequencer(policy, *song, output);
         sequencer.start();
-        for (int tick = 0; tick < 3000; ++tick) {
+        for (int tick = 0; tick < 3000 && !HasFailure(); ++tick) {
           sequencer.tick();
-          for (int channel = 0; channel < sm::kChannels; ++channel) {
-            ASSERT_LE(sequencer.channel(channel).volume, sm::kMaxVolume) << seed;
-          }
-          ASSERT_LT(sequencer.row(), sm::kRows) << seed;
+          testing::check_sequencer(sequencer, report);
         }
-        if (HasFatalFailure()) return;
+        if (HasFailure()) {
+          ADD_FAILURE() << "seed " << seed;
+          return;
+        }
       }
     }
   }
@@ -195,13 +168,7 @@ TEST(ModuleFuzz, SoundBlasterPlayerPlaysMalformedModulesInsideItsBlock) {
       int ticks = 0;
       void on_tick() {
         ++ticks;
-        for (int channel = 0; channel < sm::kChannels; ++channel) {
-          const SbMixerChannel& c = player.mixer().channel(channel);
-          ASSERT_LE(c.volume, sm::kMaxVolume);
-          if (c.readable == 0) continue;
-          ASSERT_GE(c.data, block_start);
-          ASSERT_LE(c.data + c.readable, block_end);
-        }
+        testing::check_mixer(player.mixer(), block_start, block_end, report);
       }
     } checker{player, block_start, block_end};
     player.hook.hook_routine = pc::member_routine<&Checker::on_tick>(&checker);
@@ -210,7 +177,7 @@ TEST(ModuleFuzz, SoundBlasterPlayerPlaysMalformedModulesInsideItsBlock) {
     player.sb_stop();
     // The slowest tempo (F20h) still gives 12 ticks a second.
     EXPECT_GE(checker.ticks, 20) << seed;
-    ASSERT_FALSE(HasFatalFailure()) << seed;
+    ASSERT_FALSE(HasFailure()) << seed;
   }
   std::filesystem::remove_all(directory);
 }
