@@ -63,10 +63,11 @@ test-build: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The clang++ pass checks that the second compiler builds without a warning
-# and runs the suite; the sanitizers run only in the g++ pass.
+# and runs the suite; the sanitizers run only in the g++ pass, and the page in
+# the browser (the same whichever compiler) only in the first.
 test-clang: deps
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
-	      -DCMAKE_CXX_COMPILER=clang++ -DQVN_TESTS=ON
+	      -DCMAKE_CXX_COMPILER=clang++ -DQVN_TESTS=ON -DQVN_BROWSER_TESTS=OFF
 	cmake --build $(CLANG_BUILD) -j$(JOBS)
 	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j$(JOBS)
 
