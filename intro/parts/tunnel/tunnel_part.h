@@ -89,7 +89,6 @@ class Tunnel final : public Part {
   uint8_t fade_step() const { return fade_step_; }
   UnchainedPages& pages() { return pages_; }
   const UnchainedPages& pages() const { return pages_; }
-  QuadFill& quad_fill() { return fill_; }
 
  private:
   void make_ring(Ring& ring, int angle, int16_t z, int16_t x_shift);

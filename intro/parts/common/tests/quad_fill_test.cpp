@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -277,6 +278,47 @@ TEST_F(QuadFillTest, WholeScreenBandForTheTunnel) {
   fill.fill({{{319, -40}, {0, -40}, {0, 400}, {319, 400}}}, 1);
   EXPECT_EQ(coloured(1).size(), 320u * 200u);
 }
+
+// The tunnel's fill over the whole screen: rows 0 to 199, first screen row 0.
+struct BandCase {
+  const char* name;
+  std::array<ScreenPoint, 4> corners;
+  int first_row;  // -1: nothing drawn
+  int last_row;
+};
+
+std::string band_case_name(const ::testing::TestParamInfo<BandCase>& band) {
+  std::string name = band.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+struct WholeScreenBand : QuadFillTest, ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(WholeScreenBand, RowsDrawn) {
+  const BandCase& c = GetParam();
+  QuadFill fill(pages, 199, 0);
+  const int page = pages.back_page();
+  fill.fill(c.corners, 7);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const bool drawn = c.first_row >= 0 && y >= c.first_row && y <= c.last_row;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = drawn && x >= 10 && x <= 20;
+      ASSERT_EQ(pixel(page, x, y), inside ? 7 : 0) << c.name << " " << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeScreen, WholeScreenBand,
+    ::testing::Values(
+        BandCase{"above row 0", {{{20, -30}, {10, -30}, {10, -2}, {20, -2}}}, -1, 0},
+        BandCase{"bottom on row 0", {{{20, -30}, {10, -30}, {10, 0}, {20, 0}}}, -1, 0},
+        BandCase{"bottom on row 1", {{{20, -30}, {10, -30}, {10, 1}, {20, 1}}}, 0, 1},
+        BandCase{"top on row 199", {{{20, 199}, {10, 199}, {10, 240}, {20, 240}}}, 199, 199},
+        BandCase{"top below row 199", {{{20, 200}, {10, 200}, {10, 240}, {20, 240}}}, -1, 0},
+        BandCase{"across the screen", {{{20, -900}, {10, -900}, {10, 900}, {20, 900}}}, 0, 199}),
+    band_case_name);
 
 TEST_F(QuadFillTest, ConvexQuadsSetExactlyTheirSpansOverAPattern) {
   // Every pixel checked against the spans taken pixel by pixel from the

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -285,46 +284,6 @@ TEST_F(TunnelFrameTest, FarOpeningIsClearedAroundTheNewestRingsTopPoint) {
   }
   EXPECT_GT(frames_showing_the_opening, 100);
 }
-
-// The part's fill over the whole screen: rows 0 to 199, first screen row 0.
-struct BandCase {
-  const char* name;
-  std::array<ScreenPoint, 4> corners;
-  int first_row;  // -1: nothing drawn
-  int last_row;
-};
-
-std::string band_case_name(const ::testing::TestParamInfo<BandCase>& band) {
-  std::string name = band.param.name;
-  std::replace(name.begin(), name.end(), ' ', '_');
-  return name;
-}
-
-struct TunnelBandTest : TunnelFrameTest, ::testing::WithParamInterface<BandCase> {};
-
-TEST_P(TunnelBandTest, RowsDrawn) {
-  const BandCase& c = GetParam();
-  const int page = tunnel.pages().back_page();
-  tunnel.quad_fill().fill(c.corners, 7);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const bool drawn = c.first_row >= 0 && y >= c.first_row && y <= c.last_row;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const bool inside = drawn && x >= 10 && x <= 20;
-      ASSERT_EQ(pixel(page, x, y), inside ? 7 : 0) << c.name << " " << x << "," << y;
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    WholeScreen, TunnelBandTest,
-    ::testing::Values(
-        BandCase{"above row 0", {{{20, -30}, {10, -30}, {10, -2}, {20, -2}}}, -1, 0},
-        BandCase{"bottom on row 0", {{{20, -30}, {10, -30}, {10, 0}, {20, 0}}}, -1, 0},
-        BandCase{"bottom on row 1", {{{20, -30}, {10, -30}, {10, 1}, {20, 1}}}, 0, 1},
-        BandCase{"top on row 199", {{{20, 199}, {10, 199}, {10, 240}, {20, 240}}}, 199, 199},
-        BandCase{"top below row 199", {{{20, 200}, {10, 200}, {10, 240}, {20, 240}}}, -1, 0},
-        BandCase{"across the screen", {{{20, -900}, {10, -900}, {10, 900}, {20, 900}}}, 0, 199}),
-    band_case_name);
 
 }  // namespace
 }  // namespace intro::tunnel
