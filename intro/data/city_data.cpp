@@ -1,9 +1,8 @@
 #include "intro/data/city_data.h"
 
-#include <stdexcept>
-
 #include "embedded/city_path_data.h"
 #include "embedded/city_scene_data.h"
+#include "intro/data/stored_words.h"
 
 namespace intro {
 
@@ -14,31 +13,25 @@ static_assert(intro_data::city_scene_data.size() == kCitySceneBytes,
 static_assert(intro_data::city_path_data.size() == kCityPathBytes,
               "city_path.bin has the wrong size");
 
-template <std::size_t N>
-int16_t word_at(const std::array<uint8_t, N>& bytes, std::size_t index) {
-  return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-}
-
-void require(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(what);
-}
+using stored::require;
+using stored::signed_word_at;
 
 CityScene decode_scene() {
   const auto& bytes = intro_data::city_scene_data;
   CityScene scene;
   std::size_t word = 0;
   for (CityPoint& point : scene.points) {
-    point.x = word_at(bytes, word++);
-    point.y = word_at(bytes, word++);
-    point.z = word_at(bytes, word++);
+    point.x = signed_word_at(bytes, word++);
+    point.y = signed_word_at(bytes, word++);
+    point.z = signed_word_at(bytes, word++);
   }
   for (CityFace& face : scene.faces) {
     for (uint16_t& corner : face.corners) {
-      const int16_t index = word_at(bytes, word++);
+      const int16_t index = signed_word_at(bytes, word++);
       require(index >= 0 && index < kCityPointCount, "city scene: point index out of range");
       corner = static_cast<uint16_t>(index);
     }
-    const int16_t colour = word_at(bytes, word++);
+    const int16_t colour = signed_word_at(bytes, word++);
     require(colour >= 0 && colour <= 255, "city scene: colour out of range");
     face.colour = static_cast<uint8_t>(colour);
   }
@@ -51,7 +44,7 @@ CityPath decode_path() {
   CityPathTable* tables[] = {&path.translation_x, &path.translation_z, &path.heading, &path.tilt};
   std::size_t word = 0;
   for (CityPathTable* table : tables) {
-    for (int16_t& entry : *table) entry = word_at(bytes, word++);
+    for (int16_t& entry : *table) entry = signed_word_at(bytes, word++);
   }
   for (int step = 0; step < kCityPathSteps; ++step) {
     require(path.heading[step] >= 0 && path.heading[step] <= 360,

@@ -4,6 +4,7 @@
 
 #include "embedded/credits_text_data.h"
 #include "embedded/wave_table_data.h"
+#include "intro/data/stored_words.h"
 
 namespace intro {
 
@@ -16,10 +17,9 @@ WaveTable decode_wave_table() {
   const auto& bytes = intro_data::wave_table_data;
   WaveTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    if (table[i] < kWaveLowest || table[i] > kWaveHighest) {
-      throw std::runtime_error("wave table: entry out of range");
-    }
+    table[i] = stored::signed_word_at(bytes, i);
+    stored::require(table[i] >= kWaveLowest && table[i] <= kWaveHighest,
+                    "wave table: entry out of range");
   }
   return table;
 }

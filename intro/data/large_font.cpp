@@ -1,9 +1,9 @@
 #include "intro/data/large_font.h"
 
 #include <array>
-#include <stdexcept>
 
 #include "embedded/large_font_data.h"
+#include "intro/data/stored_words.h"
 
 namespace intro {
 
@@ -19,9 +19,8 @@ std::array<uint16_t, kGlyphCount> decode_glyph_table() {
   const auto& bytes = intro_data::large_font_data;
   std::array<uint16_t, kGlyphCount> table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::size_t at = kFontSheetBytes + 2 * i;
-    table[i] = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-    if (table[i] > kLastGlyphOffset) throw std::runtime_error("large font: glyph past the sheet");
+    table[i] = stored::word_at(std::span(bytes).subspan(kFontSheetBytes), i);
+    stored::require(table[i] <= kLastGlyphOffset, "large font: glyph past the sheet");
   }
   return table;
 }

@@ -1,11 +1,10 @@
 #include "intro/data/maze_data.h"
 
-#include <stdexcept>
-
 #include "embedded/maze_layout_data.h"
 #include "embedded/maze_picture1_data.h"
 #include "embedded/maze_picture2_data.h"
 #include "embedded/maze_script_data.h"
+#include "intro/data/stored_words.h"
 
 namespace intro {
 
@@ -20,21 +19,16 @@ static_assert(intro_data::maze_layout_data.size() == kMazeLayoutBytes,
 static_assert(intro_data::maze_script_data.size() == kMazeScriptBytes,
               "maze_script.bin has the wrong size");
 
-template <std::size_t N>
-uint16_t word_at(const std::array<uint8_t, N>& bytes, std::size_t index) {
-  return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-}
-
-void require(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(what);
-}
+using stored::require;
+using stored::signed_word_at;
+using stored::word_at;
 
 MazeLayout decode_layout() {
   const auto& bytes = intro_data::maze_layout_data;
   MazeLayout layout;
   std::size_t word = 0;
   for (auto* table : {&layout.x, &layout.y, &layout.h}) {
-    for (int16_t& entry : *table) entry = static_cast<int16_t>(word_at(bytes, word++));
+    for (int16_t& entry : *table) entry = signed_word_at(bytes, word++);
   }
   for (MazeWall& wall : layout.walls) {
     for (uint16_t& corner : wall.corners) {
@@ -60,7 +54,7 @@ MazeScript decode_script() {
   MazeScript script;
   std::size_t word = 0;
   for (auto* table : {&script.x_offset, &script.y_offset, &script.heading}) {
-    for (int16_t& entry : *table) entry = static_cast<int16_t>(word_at(bytes, word++));
+    for (int16_t& entry : *table) entry = signed_word_at(bytes, word++);
   }
   for (int i = 0; i < kMazeScriptEntries; ++i) {
     require(script.y_offset[i] != kMazeScriptEnd, "maze script: end mark before its last entry");

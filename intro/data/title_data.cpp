@@ -1,9 +1,8 @@
 #include "intro/data/title_data.h"
 
-#include <stdexcept>
-
 #include "embedded/title_stars_data.h"
 #include "embedded/title_text_data.h"
+#include "intro/data/stored_words.h"
 
 namespace intro {
 
@@ -16,8 +15,7 @@ static_assert(intro_data::title_text_data.size() % kTitleScreenCells == 1,
 
 TitleStars decode_stars() {
   const auto word = [](std::size_t index) {
-    const auto& bytes = intro_data::title_stars_data;
-    return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+    return stored::signed_word_at(intro_data::title_stars_data, index);
   };
   TitleStars stars;
   for (std::size_t i = 0; i < stars.size(); ++i)
@@ -28,10 +26,9 @@ TitleStars decode_stars() {
 std::span<const uint8_t> checked_text() {
   const std::span<const uint8_t> text(intro_data::title_text_data);
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] < 'A' || text[i] > kTitleBlank)
-      throw std::runtime_error("title text: bad character");
+    stored::require(text[i] >= 'A' && text[i] <= kTitleBlank, "title text: bad character");
   }
-  if (text.back() != 0) throw std::runtime_error("title text: no 0 byte at the end");
+  stored::require(text.back() == 0, "title text: no 0 byte at the end");
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "embedded/trig_tables_data.h"
+#include "intro/data/stored_words.h"
 
 namespace intro {
 
@@ -10,9 +11,8 @@ namespace {
 TrigTable decode(std::size_t first_byte) {
   TrigTable table{};
   for (int i = 0; i < kTrigEntries; ++i) {
-    const std::size_t at = first_byte + 2u * static_cast<std::size_t>(i);
-    table[static_cast<std::size_t>(i)] = static_cast<int16_t>(
-        intro_data::trig_tables_data[at] | intro_data::trig_tables_data[at + 1] << 8);
+    table[static_cast<std::size_t>(i)] = stored::signed_word_at(
+        std::span(intro_data::trig_tables_data).subspan(first_byte), static_cast<std::size_t>(i));
   }
   return table;
 }
