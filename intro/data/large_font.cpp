@@ -12,15 +12,13 @@ namespace {
 static_assert(intro_data::large_font_data.size() == kLargeFontBytes,
               "large_font.bin has the wrong size");
 
-constexpr std::size_t kLastGlyphOffset =
-    kFontSheetBytes - kFontSheetWidth * (kGlyphSize - 1) - kGlyphSize;
-
 std::array<uint16_t, kGlyphCount> decode_glyph_table() {
   const auto& bytes = intro_data::large_font_data;
   std::array<uint16_t, kGlyphCount> table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
     table[i] = stored::word_at(std::span(bytes).subspan(kFontSheetBytes), i);
-    stored::require(table[i] <= kLastGlyphOffset, "large font: glyph past the sheet");
+    stored::require(glyph_inside_sheet(table[i], kFontSheetBytes),
+                    "large font: glyph past the sheet");
   }
   return table;
 }

@@ -18,11 +18,19 @@ namespace intro {
 inline constexpr int kGlyphSize = 24;
 inline constexpr int kFontSheetWidth = 312;
 inline constexpr int kFontSheetBands = 3;
-inline constexpr std::size_t kFontSheetBytes = kFontSheetWidth * kGlyphSize * kFontSheetBands;
+// One band of glyphs: 24 rows of the sheet.
+inline constexpr uint16_t kFontBandBytes = kFontSheetWidth * kGlyphSize;  // 7488
+inline constexpr std::size_t kFontSheetBytes = kFontBandBytes * kFontSheetBands;
 inline constexpr int kGlyphCount = 27;
 inline constexpr std::size_t kLargeFontBytes = kFontSheetBytes + 2 * kGlyphCount;
 // Letter k ('A' = 0) starts at 7488 * (k div 13) + 24 * (k mod 13).
-inline constexpr uint16_t kBlankGlyphOffset = 2 * kFontSheetWidth * kGlyphSize;
+inline constexpr uint16_t kBlankGlyphOffset = 2 * kFontBandBytes;
+
+// Whether the 24 rows of 24 pixels of the glyph at `offset` lie inside a
+// sheet of `sheet_bytes`.
+constexpr bool glyph_inside_sheet(std::size_t offset, std::size_t sheet_bytes) {
+  return offset + kFontSheetWidth * (kGlyphSize - 1) + kGlyphSize <= sheet_bytes;
+}
 
 struct LargeFont {
   std::span<const uint8_t> sheet;

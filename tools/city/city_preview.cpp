@@ -99,7 +99,6 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
       }
     }
     // The viewport and its frame lines only.
-    Image frame(320, 200);
     const int left = static_cast<int>(i) % columns * 324, top = static_cast<int>(i) / columns * 154;
     for (int y = 23; y <= 175; ++y) {
       for (int x = 0; x < 320; ++x)

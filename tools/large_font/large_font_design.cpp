@@ -86,7 +86,7 @@ std::vector<uint8_t> font_file(const std::array<Mask, 26>& masks) {
   std::vector<uint8_t> bytes(intro::kLargeFontBytes, 0);
   std::array<uint16_t, intro::kGlyphCount> table{};
   for (int letter = 0; letter < 26; ++letter) {
-    const int offset = 7488 * (letter / 13) + kGlyphSize * (letter % 13);
+    const int offset = intro::kFontBandBytes * (letter / 13) + kGlyphSize * (letter % 13);
     table[static_cast<std::size_t>(letter)] = static_cast<uint16_t>(offset);
     const Glyph glyph = shade(masks[static_cast<std::size_t>(letter)]);
     for (int y = 0; y < kGlyphSize; ++y) {

@@ -18,7 +18,6 @@ constexpr int kRightPhaseStep = 4;
 constexpr int16_t kLastWaveEntry = 359;
 constexpr int kWidthBase = 190;
 constexpr int kColumnOffset = 40;
-constexpr uint16_t kGlyphRowsBytes = kGlyphSize * kFontSheetWidth;
 
 constexpr Palette kPalette = large_font_palette();
 
@@ -69,7 +68,7 @@ Credits::Credits(const PartContext& context, const LargeFont& font, std::span<co
     throw std::invalid_argument("credits: not a credits text");
   }
   for (const uint16_t offset : font.glyph_offsets) {
-    if (offset + std::size_t{kGlyphRowsBytes} > font.sheet.size()) {
+    if (!glyph_inside_sheet(offset, font.sheet.size())) {
       throw std::invalid_argument("credits: a glyph lies outside the font sheet");
     }
   }
@@ -123,7 +122,7 @@ void Credits::store_glyph_row() {
               ring_.begin() + store_position_ + kSecondCopyAt + kGlyphSize * k);
   }
   glyph_row_offset_ = static_cast<uint16_t>(glyph_row_offset_ + kFontSheetWidth);
-  if (glyph_row_offset_ == kGlyphRowsBytes) {
+  if (glyph_row_offset_ == kFontBandBytes) {
     glyph_row_offset_ = 0;
     text_position_ = static_cast<uint16_t>(text_position_ + kCreditsLineLength);
     if (text_[text_position_] == 0) end_flag_ = 1;
