@@ -325,10 +325,7 @@ TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
   const std::vector<uint8_t> wav = testing::read_bytes(directory_ / "show.wav");
   ASSERT_GT(wav.size(), 44u);
   EXPECT_LE(wav.size(), 100'000u);
-  const auto u32 = [&wav](size_t at) {
-    return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
-           uint32_t{wav[at + 3]} << 24;
-  };
+  const auto u32 = [&wav](size_t at) { return testing::u32(wav, at); };
   EXPECT_EQ(u32(40) + 44, wav.size());
   EXPECT_EQ(u32(4) + 8, wav.size());
   EXPECT_EQ(u32(40) % 4, 0u);  // whole stereo frames

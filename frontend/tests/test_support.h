@@ -49,6 +49,12 @@ inline std::vector<uint8_t> read_bytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The little-endian 32-bit word at byte `at` (a WAV header's sizes).
+inline uint32_t u32(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+         uint32_t{bytes[at + 3]} << 24;
+}
+
 inline std::vector<std::string> read_lines(const fs::path& file) {
   std::ifstream in(file);
   std::vector<std::string> lines;

@@ -14,6 +14,8 @@
 namespace frontend {
 namespace {
 
+using testing::u32;
+
 // A card that plays a square wave from its start, in the format given, and
 // optionally switches to another format at some moment.
 class ToneCard final : public pc::TimedDevice {
@@ -69,9 +71,6 @@ class ToneCard final : public pc::TimedDevice {
   int64_t frames_ = 0;
 };
 
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
 uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }

@@ -57,10 +57,7 @@ Window find_window(Display* display, Window under) {
 void expect_complete_wav(const std::filesystem::path& file) {
   const std::vector<uint8_t> wav = testing::read_bytes(file);
   ASSERT_GE(wav.size(), 44u);
-  const auto u32 = [&wav](size_t at) {
-    return uint32_t{wav[at]} | uint32_t{wav[at + 1]} << 8 | uint32_t{wav[at + 2]} << 16 |
-           uint32_t{wav[at + 3]} << 24;
-  };
+  const auto u32 = [&wav](size_t at) { return testing::u32(wav, at); };
   EXPECT_EQ(u32(40) + (u32(40) & 1u) + 44, wav.size());
   EXPECT_EQ(u32(4) + 8, wav.size());
 }
