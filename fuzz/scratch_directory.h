@@ -1,6 +1,7 @@
-// A directory of this process's own for the files a target stages (the
-// song module for the players), made on first use and removed at exit, so
-// that fuzzers and replays running at once never share a file.
+// A private directory of this process (mkdtemp, mode 0700) for the files a
+// target stages (the song module for the players), made on first use and
+// removed at exit, so that fuzzers and replays running at once never share a
+// file.
 #pragma once
 
 #include <cstddef>
