@@ -5,7 +5,7 @@ target_compile_options(qvn_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -
 if(QVN_WERROR)
   target_compile_options(qvn_options INTERFACE -Werror)
 endif()
-if(QVN_SANITIZE)
+if(QVN_SANITIZE OR QVN_FUZZ)
   target_compile_options(qvn_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
                                               -fno-omit-frame-pointer)
   target_link_options(qvn_options INTERFACE -fsanitize=address,undefined)
@@ -15,7 +15,5 @@ if(QVN_FUZZ)
     message(FATAL_ERROR "QVN_FUZZ needs clang (CXX=clang++)")
   endif()
   # Coverage for libFuzzer in every library; the fuzzers link libFuzzer itself.
-  target_compile_options(qvn_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
-                                              -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(qvn_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(qvn_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -13,5 +14,8 @@ namespace fuzz {
 
 // Prints `what` and aborts when `holds` is false.
 void check(bool holds, const char* what);
+
+// Whether an error message names `file` and a line: "FILE:LINE: ...".
+bool names_a_line(std::string_view message, std::string_view file);
 
 }  // namespace fuzz

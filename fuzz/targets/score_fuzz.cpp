@@ -11,26 +11,14 @@
 #include "tools/song/score.h"
 #include "tools/song/song_format.h"
 
-namespace {
-
-// "score.txt:LINE: message"
-bool names_its_line(std::string_view message) {
-  constexpr std::string_view kSource = "score.txt:";
-  if (!message.starts_with(kSource)) return false;
-  const size_t digits = message.find_first_not_of("0123456789", kSource.size());
-  return digits != kSource.size() && digits != std::string_view::npos &&
-         message.substr(digits).starts_with(": ");
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   song::Score score;
   try {
     score = song::parse_score(text, "score.txt");
   } catch (const std::runtime_error& error) {
-    fuzz::check(names_its_line(error.what()), "an error that does not name the source and line");
+    fuzz::check(fuzz::names_a_line(error.what(), "score.txt"),
+                "an error that does not name the source and line");
     return 0;
   }
   fuzz::check(!score.order.empty() && score.order.size() <= song::kOrderEntries,

@@ -84,13 +84,9 @@ void check_draws_canvas(const screens::ScreenSource& source, const std::vector<u
 // "test.txt: no image statement".
 bool names_its_line(std::string_view message) {
   if (message == "test.txt: no image statement") return true;
-  const size_t colon = message.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view file = message.substr(0, colon);
+  const std::string_view file = message.substr(0, message.find(':'));
   if (file != "test.txt" && !include_files().contains(std::string(file))) return false;
-  const size_t digits = message.find_first_not_of("0123456789", colon + 1);
-  return digits != colon + 1 && digits != std::string_view::npos &&
-         message.substr(digits).starts_with(": ");
+  return fuzz::names_a_line(message, file);
 }
 
 }  // namespace
