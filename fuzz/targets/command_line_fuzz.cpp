@@ -51,5 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(*options.time_limit >= 0 && *options.time_limit <= kLongestTime,
                 "a time limit out of range");
   }
+  for (const frontend::KeyPress& press : options.presses) {
+    fuzz::check(press.time >= 0 && press.time <= kLongestTime, "a key's time out of range");
+    fuzz::check(press.key.make != 0, "a key the keyboard does not have");
+  }
+  fuzz::check(options.volume_percent >= 0 && options.volume_percent <= 100,
+              "a volume outside 0 to 100");
+  if (options.audio_buffer_frames) {
+    fuzz::check(*options.audio_buffer_frames >= 16 && *options.audio_buffer_frames <= 32768,
+                "a sound buffer outside 16 to 32768 frames");
+  }
+  fuzz::check(options.video_width > 0 && options.video_width <= 7680 && options.video_height > 0 &&
+                  options.video_height <= 4320 && options.video_width % 2 == 0 &&
+                  options.video_height % 2 == 0,
+              "a video size that is not even or beyond 7680x4320");
+  if (options.start_at) {
+    const std::string& part = *options.start_at;
+    fuzz::check(part == "city" || part == "maze" || part == "title" || part == "tunnel" ||
+                    part == "credits",
+                "a part to start at that the show does not have");
+  }
   return 0;
 }
