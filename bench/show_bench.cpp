@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/frame_hash.h"
-#include "frontend/frontend.h"
-#include "frontend/session.h"
+#include "frontend/session/frontend.h"
+#include "frontend/session/session.h"
+#include "frontend/testing/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
 
 namespace {

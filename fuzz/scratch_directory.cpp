@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "frontend/private_directory.h"
+#include "frontend/session/private_directory.h"
 #include "fuzz/fuzz_check.h"
 
 namespace fuzz {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontend/options.h"
+#include "frontend/cli/command_line.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/frame_hash.h"
-#include "frontend/png_writer.h"
-#include "frontend/session.h"
+#include "frontend/capture/png_writer.h"
+#include "frontend/session/session.h"
+#include "frontend/testing/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
-#include "frontend/tests/test_support.h"
+#include "frontend/testing/test_support.h"
 #include "intro/driver/show_order.h"
 
 namespace frontend {
