@@ -58,9 +58,11 @@ install: programs
 package-deps:
 	@scripts/install-deps.sh package
 
-# A Release build of its own holding only what the package needs.
+# A build of its own without the tests and benchmarks, optimised as the
+# tested build is (-O2; the package strips the debug information).
 package: package-deps
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQVN_TESTS=OFF -DQVN_BENCHMARKS=OFF
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=OFF \
+	      -DQVN_BENCHMARKS=OFF
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target package
 
 build: deps
