@@ -4,8 +4,10 @@
 #            scratch prefix;
 #   deb      the Debian package that `make package` builds (cpack), its name,
 #            its declared dependencies, lintian's verdict and apt's plan to
-#            install it (simulated: the machine is left as it is), then its
-#            files unpacked into a scratch root (dpkg -x).
+#            install it (simulated: the machine is left as it is), that none
+#            of its files belongs to an installed package already (dpkg would
+#            refuse to overwrite it), then its files unpacked into a scratch
+#            root (dpkg -x).
 # In both, every file lands where a user finds it, the programs are stripped,
 # the desktop entry's program and icon are there, and the installed programs
 # answer --version and play the show's first seconds headless exactly as the
@@ -59,6 +61,11 @@ case $mode in
       fail "lintian: $(cat "$dir/lintian.log")"
     apt-get install --simulate "$package" >"$dir/apt.log" 2>&1 &&
       grep -q '^Inst quorvane ' "$dir/apt.log" || fail "apt would not install it: $(cat "$dir/apt.log")"
+    dpkg-deb -c "$package" | awk '$1 ~ /^-/ { print substr($6, 2) }' >"$dir/files"
+    while read -r file; do
+      owners=$(dpkg-query -S "$file" 2>/dev/null | grep -v '^quorvane: ')
+      [ -z "$owners" ] || fail "$file belongs to another package: $owners"
+    done <"$dir/files"
     dpkg -x "$package" "$dir/root" || fail "dpkg -x"
     prefix=$dir/root/usr
     ;;
@@ -68,7 +75,7 @@ case $mode in
     ;;
 esac
 
-for file in bin/intro bin/appgen share/man/man1/intro.1.gz share/man/man1/appgen.1.gz \
+for file in bin/intro bin/appgen share/man/man1/intro.1qvn.gz share/man/man1/appgen.1.gz \
   share/applications/quorvane-intro.desktop share/icons/hicolor/48x48/apps/quorvane-intro.png \
   share/doc/quorvane/copyright share/doc/quorvane/changelog.gz; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
@@ -79,10 +86,13 @@ for program in intro appgen; do
   case $sections in
     *.symtab* | *.debug_*) fail "$program is not stripped" ;;
   esac
-  page=$(gzip -dc "$prefix/share/man/man1/$program.1.gz") || fail "$program.1.gz is no gzip file"
+  # intro's page is in section 1qvn: Debian's section 1 has an intro page.
+  if [ "$program" = intro ]; then section=1qvn; else section=1; fi
+  page=$(gzip -dc "$prefix/share/man/man1/$program.$section.gz") ||
+    fail "$program.$section.gz is no gzip file"
   case $page in
-    ".TH $(echo "$program" | tr a-z A-Z) 1 "*) ;;
-    *) fail "$program.1.gz holds no manual page of $program" ;;
+    ".TH $(echo "$program" | tr a-z A-Z) $section "*) ;;
+    *) fail "$program.$section.gz holds no manual page of $program in section $section" ;;
   esac
   answer=$("$prefix/bin/$program" --version)
   [ "$answer" = "$program (Quorvane release package) $version" ] ||
