@@ -99,6 +99,13 @@ for program in intro appgen; do
     fail "$program --version says: $answer"
 done
 
+# The changelog's newest entry is this version's.
+newest=$(gzip -dc "$prefix/share/doc/quorvane/changelog.gz" | head -n 1)
+case $newest in
+  "quorvane ($version) "*) ;;
+  *) fail "the changelog's newest entry is not $version's: $newest" ;;
+esac
+
 entry=$prefix/share/applications/quorvane-intro.desktop
 grep -qx 'Exec=intro' "$entry" || fail "the desktop entry does not start intro"
 grep -qx 'Icon=quorvane-intro' "$entry" || fail "the desktop entry names another icon"
