@@ -13,11 +13,12 @@
 # answer --version and play the show's first seconds headless exactly as the
 # build's own intro does (its output, log, picture and sound byte for byte).
 #
-# Usage: package_test.sh install|deb BUILD VERSION
+# Usage: package_test.sh install|deb BUILD VERSION BUILT_INTRO
 set -u
 mode=$1
 build=$(realpath "$2")
 version=$3
+built_intro=$(realpath "$4")
 
 fail() {
   echo "FAILED: $*"
@@ -70,7 +71,7 @@ case $mode in
     prefix=$dir/root/usr
     ;;
   *)
-    echo "usage: $0 install|deb BUILD VERSION"
+    echo "usage: $0 install|deb BUILD VERSION BUILT_INTRO"
     exit 2
     ;;
 esac
@@ -116,7 +117,7 @@ size=$(od -An -tx1 -j16 -N8 "$prefix/share/icons/hicolor/48x48/apps/quorvane-int
 # The first five seconds of the show, by the installed intro and by the
 # build's own: the same answers, log, picture and sound.
 for side in installed built; do
-  if [ $side = installed ]; then intro=$prefix/bin/intro; else intro=$build/bin/intro; fi
+  if [ $side = installed ]; then intro=$prefix/bin/intro; else intro=$built_intro; fi
   mkdir "$dir/$side"
   printf 14 | "$intro" --headless --time-limit 5 --log "$dir/$side/run.jsonl" \
     --shot "4:$dir/$side/city.png" --wav "$dir/$side/show.wav" >"$dir/$side/out" 2>&1
