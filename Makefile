@@ -3,7 +3,7 @@
 # runs every test: the suite built with g++, again built with clang++, then
 # again under AddressSanitizer and UBSan. The suites run one after the other,
 # never at the same time, even under `make -j`.
-# `make golden` rewrites the show's golden frame and sound baselines.
+# `make golden` rewrites the show's golden frame, sound and tick baselines.
 # `make install PREFIX=...` installs the programs (stripped), their manual
 # pages and the intro's desktop entry; `make package` builds them as a Debian
 # package (build-package/quorvane_VERSION_ARCH.deb).
