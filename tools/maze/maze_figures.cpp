@@ -14,9 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "intro/parts/maze/maze_part.h"
-#include "intro/show/program_constants.h"
-#include "intro/show/testing/part_harness.h"
+#include "tools/maze/maze_run.h"
 #include "tools/preview_png/preview_png.h"
 #include "tools/preview_png/shown_pictures.h"
 #include "tools/preview_png/timed_samples.h"
@@ -46,16 +44,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: maze_figures [SHEET.png [EVERY [SCALE]]]\n");
     return 2;
   }
-  intro::testing::PartHarness harness;
-  pc::Machine& machine = harness.machine;
-  machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages(machine).switch_from_mode13();
-  harness.start_ticks();
   preview::TimedSampler sampler(pc::kPicosPerSecond / 4);
-  machine.vga().set_monitor(&sampler);
-  intro::maze::Maze maze(harness.context());
-  maze.run();
+  maze_tool::run_maze(sampler);
 
   std::vector<double> wall, window, frame_medians;
   std::array<long, 16> by_band{};
