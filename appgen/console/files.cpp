@@ -8,14 +8,14 @@
 namespace appgen {
 namespace {
 
-bool IsDiskFull(int error_number) {
+bool is_disk_full(int error_number) {
   return error_number == ENOSPC || error_number == EDQUOT || error_number == EFBIG;
 }
 
 }  // namespace
 
-int DosErrorFromErrno(int error_number) {
-  if (IsDiskFull(error_number)) return kDiskWriteError;
+int dos_error_from_errno(int error_number) {
+  if (is_disk_full(error_number)) return kDiskWriteError;
   switch (error_number) {
     case ENOENT:
     case ENOTDIR:
@@ -34,14 +34,14 @@ int DosErrorFromErrno(int error_number) {
   }
 }
 
-int HostFileSystem::Create(const std::string& path, int& handle) {
+int HostFileSystem::create(const std::string& path, int& handle) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) return DosErrorFromErrno(errno);
+  if (descriptor < 0) return dos_error_from_errno(errno);
   handle = descriptor;
   return kIoOk;
 }
 
-int HostFileSystem::Write(int handle, std::span<const uint8_t> bytes, size_t& written) {
+int HostFileSystem::write(int handle, std::span<const uint8_t> bytes, size_t& written) {
   written = 0;
   while (written < bytes.size()) {
     const ssize_t put = ::write(handle, bytes.data() + written, bytes.size() - written);
@@ -49,18 +49,18 @@ int HostFileSystem::Write(int handle, std::span<const uint8_t> bytes, size_t& wr
       written += static_cast<size_t>(put);
     } else if (put < 0 && errno == EINTR) {
       continue;
-    } else if (put == 0 || IsDiskFull(errno)) {
+    } else if (put == 0 || is_disk_full(errno)) {
       // A full disk takes what fits and says how much that was.
       return kIoOk;
     } else {
-      return DosErrorFromErrno(errno);
+      return dos_error_from_errno(errno);
     }
   }
   return kIoOk;
 }
 
-int HostFileSystem::Close(int handle) {
-  if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
+int HostFileSystem::close(int handle) {
+  if (::close(handle) != 0 && errno != EINTR) return dos_error_from_errno(errno);
   return kIoOk;
 }
 

@@ -24,26 +24,26 @@ inline constexpr int kFileNotOpen = 103;
 
 // The host's errno as the error number the program reports. The one place
 // where host errors become DOS codes.
-int DosErrorFromErrno(int error_number);
+int dos_error_from_errno(int error_number);
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Creates the file, or truncates it if it exists; 0 and the handle, or an
   // error number.
-  virtual int Create(const std::string& path, int& handle) = 0;
+  virtual int create(const std::string& path, int& handle) = 0;
   // Writes the bytes and sets `written` to the count the disk took: fewer
   // than given when it is full, which is not an error here (as with DOS).
-  virtual int Write(int handle, std::span<const uint8_t> bytes, size_t& written) = 0;
-  virtual int Close(int handle) = 0;
+  virtual int write(int handle, std::span<const uint8_t> bytes, size_t& written) = 0;
+  virtual int close(int handle) = 0;
 };
 
 // Files of the host, paths relative to the current directory.
 class HostFileSystem : public FileSystem {
  public:
-  int Create(const std::string& path, int& handle) override;
-  int Write(int handle, std::span<const uint8_t> bytes, size_t& written) override;
-  int Close(int handle) override;
+  int create(const std::string& path, int& handle) override;
+  int write(int handle, std::span<const uint8_t> bytes, size_t& written) override;
+  int close(int handle) override;
 };
 
 }  // namespace appgen

@@ -16,6 +16,6 @@ struct BiosKey {
 
 // `value` is a curses key code (KEY_UP, KEY_F(1), ...) when `function_key`,
 // else a typed character as Unicode.
-BiosKey TranslateKey(bool function_key, uint32_t value);
+BiosKey translate_key(bool function_key, uint32_t value);
 
 }  // namespace appgen
