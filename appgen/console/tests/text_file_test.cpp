@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "appgen/console/testing/memory_file_system.h"
+#include "appgen/console/testing/scratch_directory.h"
 
 namespace appgen {
 namespace {
@@ -126,18 +127,12 @@ TEST(DosErrors, HostErrorsBecomeDosCodes) {
 
 class HostTextFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qvn-text-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
   std::string path_of(const std::string& name) const { return (directory_ / name).string(); }
   static std::string file_contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
-  fs::path directory_;
+  testing::ScratchDirectory directory_{"text-file"};
 };
 
 TEST_F(HostTextFile, WritesAndReplacesAnExistingFile) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "appgen/console/testing/scratch_directory.h"
 #include "appgen/console/testing/scripted_host.h"
 #include "appgen/forms/forms.h"
 #include "appgen/images/screens.h"
@@ -427,13 +428,8 @@ TEST_F(FlowTest, CtrlBreakAtTheTitleEndsWithTheBreakMark) {
 }
 
 TEST_F(FlowTest, QuittingAtOnceWritesNoFileAndLeavesTheCursorHidden) {
-  const std::filesystem::path before = std::filesystem::current_path();
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() /
-      ("appgen_flow_quit_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::remove_all(directory);
-  std::filesystem::create_directories(directory);
-  std::filesystem::current_path(directory);
+  const testing::ScratchDirectory directory("flow-quit");
+  const testing::CurrentDirectory inside(directory.path());
   Host host;
   Console console(host);
   host.type_at(100, "x");
@@ -441,9 +437,7 @@ TEST_F(FlowTest, QuittingAtOnceWritesNoFileAndLeavesTheCursorHidden) {
   host.press_arrow(kUp);
   host.press_keys("\r");
   run_appgen(console, ApplicationForms{ArtistForm, CoderForm, CarrierForm, BbsSiteForm});
-  std::filesystem::current_path(before);
-  EXPECT_TRUE(std::filesystem::is_empty(directory));
-  std::filesystem::remove_all(directory);
+  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
   EXPECT_FALSE(console.cursor_shape().visible());
   EXPECT_EQ(console.cursor_shape().start_line, 1);
   EXPECT_EQ(console.cursor_shape().end_line, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "appgen/console/testing/memory_file_system.h"
+#include "appgen/console/testing/scratch_directory.h"
 #include "appgen/console/testing/scripted_host.h"
 #include "appgen/forms/forms.h"
 
@@ -423,17 +424,6 @@ TEST(FormErrors, CtrlBreakInAFieldEndsWithoutAFile) {
 // The forms on the host's disk, run in a fresh current directory.
 class FormsOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qvn-forms-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
   // Runs the coder form with the sample answers and the typed name.
   ProgramExit run_coder(const std::string& name, bool& returned) {
     testing::ScriptedHost host;
@@ -454,8 +444,8 @@ class FormsOnDisk : public ::testing::Test {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
-  fs::path directory_;
-  fs::path previous_;
+  testing::ScratchDirectory directory_{"forms"};
+  testing::CurrentDirectory inside_{directory_.path()};
 };
 
 TEST_F(FormsOnDisk, WritesAndReplacesTheFileInTheCurrentDirectory) {

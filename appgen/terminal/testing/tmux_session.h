@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "appgen/console/testing/scratch_directory.h"
+
 namespace appgen::testing {
 
 // Runs a shell command and returns what it printed on stdout.
@@ -43,20 +45,18 @@ inline bool tmux_available() { return std::system("command -v tmux >/dev/null 2>
 class TmuxSession {
  public:
   // Starts `shell_script` (run by sh) in a pane of `columns` x `rows` with
-  // the given TERM. The script's working directory is `directory()`, a fresh
-  // temporary directory removed with the session.
+  // the given TERM. The script's working directory is `directory()`, a
+  // scratch directory removed with the session.
   TmuxSession(const std::string& shell_script, int columns, int rows,
               const std::string& term = "tmux-256color") {
-    char pattern[] = "/tmp/qvn-tmux-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-    socket_ = "qvn-test-" + std::to_string(getpid()) + "-" + directory_.filename().string();
+    socket_ = "qvn-test-" + std::to_string(getpid()) + "-" + directory_.path().filename().string();
     std::ofstream config(directory_ / "tmux.conf");
     config << "set -g default-terminal " << term << "\n"
            << "set -g status off\n"
            << "set -g history-limit 1000\n";
     config.close();
-    const std::string script = "cd " + shell_quote(directory_.string()) + " && " + shell_script;
+    const std::string script =
+        "cd " + shell_quote(directory_.path().string()) + " && " + shell_script;
     tmux("new-session -d -s test -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
          " " + shell_quote("sh -c " + shell_quote(script)));
     socket_path_ = display("#{socket_path}");
@@ -66,12 +66,11 @@ class TmuxSession {
     std::error_code ignored;
     // The server leaves its socket behind when killed.
     if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
-    std::filesystem::remove_all(directory_, ignored);
   }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  const std::filesystem::path& directory() const { return directory_; }
+  const std::filesystem::path& directory() const { return directory_.path(); }
 
   // Keys by tmux name ("Up", "F1", "Enter", "C-c", "x").
   void send_keys(const std::vector<std::string>& keys) {
@@ -164,7 +163,7 @@ class TmuxSession {
                           " 2>/dev/null");
   }
 
-  std::filesystem::path directory_;
+  ScratchDirectory directory_{"tmux"};
   std::string socket_;
   std::string socket_path_;
 };
