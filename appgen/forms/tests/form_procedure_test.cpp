@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -375,44 +376,54 @@ ProgramExit run_until_exit(FormRun& run, void (*form)(Console&)) {
   return {};
 }
 
-TEST(FormErrors, CreateFailureEndsTheProgramWithItsCode) {
-  FormRun run;
-  run.files.create_error = kDosAccessDenied;
-  type_answers(run.host, sample_answers(kBbsSitePlaces));
-  run.host.type("DENIED\r");
-  const ProgramExit exit = run_until_exit(run, BbsSiteForm);
-  EXPECT_EQ(exit.code, 5);
-  EXPECT_EQ(exit.message, "Runtime error 005 at 0000:00A0.");
-}
+// A failed file statement ends the program with its error number and its
+// place; the file keeps what reached the disk before.
+struct InjectedErrorCase {
+  const char* name;
+  std::optional<int> create_error;
+  // What the disk takes, given the size of the whole file.
+  size_t (*free_bytes)(size_t file_size);
+  int code;
+  std::string message;
+  // How much of the file is on the disk, given its whole size.
+  size_t (*kept_bytes)(size_t file_size);
+};
 
-TEST(FormErrors, FullDiskAtAnAnswerLineKeepsWhatReachedTheDisk) {
-  FormRun run;
-  run.files.free_bytes = 200;
-  const std::vector<std::string> answers = sample_answers(kArtistPlaces);
-  type_answers(run.host, answers);
-  run.host.type("FULL\r");
-  const ProgramExit exit = run_until_exit(run, ArtistForm);
-  EXPECT_EQ(exit.code, 101);
-  EXPECT_EQ(exit.message, "Runtime error 101 at 0000:00A3.");
-  EXPECT_EQ(run.files.files["FULL.ART"],
-            expected_file("           ARTIST APP", answers).substr(0, 200));
-}
+void PrintTo(const InjectedErrorCase& c, std::ostream* out) { *out << c.name; }
 
-TEST(FormErrors, FullDiskAtTheCloseKeepsWhatReachedTheDisk) {
+class FormErrors : public ::testing::TestWithParam<InjectedErrorCase> {};
+
+TEST_P(FormErrors, EndTheProgramAtTheFailingStatement) {
+  const InjectedErrorCase& c = GetParam();
   FormRun run;
   const std::vector<std::string> answers = sample_answers(kArtistPlaces);
-  const std::string expected = expected_file("           ARTIST APP", answers);
-  ASSERT_NE(expected.size() % 128, 0u);
-  run.files.free_bytes = expected.size() - 1;
+  const std::string whole = expected_file("           ARTIST APP", answers);
+  // The last 128-byte block is a partial one, written only at the close.
+  ASSERT_NE(whole.size() % kTextBufferBytes, 0u);
+  run.files.create_error = c.create_error;
+  run.files.free_bytes = c.free_bytes(whole.size());
   type_answers(run.host, answers);
-  run.host.type("FULL\r");
+  run.host.type("FAIL\r");
   const ProgramExit exit = run_until_exit(run, ArtistForm);
-  EXPECT_EQ(exit.code, 101);
-  EXPECT_EQ(exit.message, "Runtime error 101 at 0000:00A4.");
-  EXPECT_EQ(run.files.files["FULL.ART"], expected.substr(0, expected.size() - 1));
+  EXPECT_EQ(exit.code, c.code);
+  EXPECT_EQ(exit.message, c.message);
+  EXPECT_EQ(run.files.files["FAIL.ART"], whole.substr(0, c.kept_bytes(whole.size())));
+  EXPECT_FALSE(run.files.is_open());
 }
 
-TEST(FormErrors, CtrlBreakInAFieldEndsWithoutAFile) {
+const InjectedErrorCase kInjectedErrorCases[] = {
+    {"CreateDenied", kDosAccessDenied, [](size_t size) { return size; }, 5,
+     "Runtime error 005 at 0000:00A0.", [](size_t) { return size_t{0}; }},
+    {"DiskFullAtAnAnswerLine", std::nullopt, [](size_t) { return size_t{200}; }, 101,
+     "Runtime error 101 at 0000:00A3.", [](size_t) { return size_t{200}; }},
+    {"DiskFullAtTheClose", std::nullopt, [](size_t size) { return size - 1; }, 101,
+     "Runtime error 101 at 0000:00A4.", [](size_t size) { return size - 1; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FormErrors, ::testing::ValuesIn(kInjectedErrorCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(FormBreak, CtrlBreakInAFieldEndsWithoutAFile) {
   FormRun run;
   run.host.type("ab");
   run.host.press_break_at(100);
@@ -424,21 +435,20 @@ TEST(FormErrors, CtrlBreakInAFieldEndsWithoutAFile) {
 // The forms on the host's disk, run in a fresh current directory.
 class FormsOnDisk : public ::testing::Test {
  protected:
-  // Runs the coder form with the sample answers and the typed name.
-  ProgramExit run_coder(const std::string& name, bool& returned) {
+  // Runs the coder form with the sample answers and the typed name: the
+  // program's exit, or nothing when the form returned.
+  static std::optional<ProgramExit> run_coder(const std::string& name) {
     testing::ScriptedHost host;
     Console console(host);
     type_answers(host, sample_answers(kCoderPlaces));
     host.type(name);
     host.type({kCr});
-    returned = false;
     try {
       CoderForm(console);
-      returned = true;
     } catch (const ProgramExit& exit) {
       return exit;
     }
-    return {};
+    return std::nullopt;
   }
   static std::string file_contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -450,41 +460,52 @@ class FormsOnDisk : public ::testing::Test {
 
 TEST_F(FormsOnDisk, WritesAndReplacesTheFileInTheCurrentDirectory) {
   std::ofstream("MINE.COD") << std::string(3000, '?');
-  bool returned = false;
-  run_coder("MINE", returned);
-  EXPECT_TRUE(returned);
+  EXPECT_EQ(run_coder("MINE"), std::nullopt);
   EXPECT_EQ(file_contents("MINE.COD"),
             expected_file("     CODER APP", sample_answers(kCoderPlaces)));
 }
 
-TEST_F(FormsOnDisk, MissingDirectoryIsRuntimeError003) {
-  bool returned = true;
-  const ProgramExit exit = run_coder("nodir/ab", returned);
-  EXPECT_FALSE(returned);
-  EXPECT_EQ(exit.code, 3);
-  EXPECT_EQ(exit.message, "Runtime error 003 at 0000:00A0.");
+// A file statement that the disk refuses ends the program with the DOS
+// error and the statement's place.
+struct DiskErrorCase {
+  const char* name;
+  std::string typed;
+  // Puts what is in the way into the current directory; false to skip.
+  bool (*prepare)();
+  int code;
+  std::string message;
+};
+
+void PrintTo(const DiskErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class FormDiskErrors : public FormsOnDisk, public ::testing::WithParamInterface<DiskErrorCase> {};
+
+TEST_P(FormDiskErrors, EndTheProgramWithTheDosError) {
+  const DiskErrorCase& c = GetParam();
+  if (!c.prepare()) GTEST_SKIP() << "cannot set up " << c.name;
+  const std::optional<ProgramExit> exit = run_coder(c.typed);
+  ASSERT_NE(exit, std::nullopt) << "the form returned";
+  EXPECT_EQ(exit->code, c.code);
+  EXPECT_EQ(exit->message, c.message);
 }
 
-TEST_F(FormsOnDisk, DirectoryWhereTheFileGoesIsRuntimeError005) {
-  fs::create_directory("TAKEN.COD");
-  bool returned = true;
-  const ProgramExit exit = run_coder("TAKEN", returned);
-  EXPECT_FALSE(returned);
-  EXPECT_EQ(exit.code, 5);
-  EXPECT_EQ(exit.message, "Runtime error 005 at 0000:00A0.");
-}
+const DiskErrorCase kDiskErrorCases[] = {
+    {"MissingDirectory", "nodir/ab", [] { return true; }, 3, "Runtime error 003 at 0000:00A0."},
+    {"DirectoryWhereTheFileGoes", "TAKEN", [] { return fs::create_directory("TAKEN.COD"); }, 5,
+     "Runtime error 005 at 0000:00A0."},
+    // Title 16 bytes, rule 82, then answer lines of 7 and 8 bytes: the fourth
+    // answer line fills the buffer, and /dev/full takes none of it.
+    {"FullDevice", "FULL",
+     [] {
+       if (access("/dev/full", W_OK) != 0) return false;
+       fs::create_symlink("/dev/full", "FULL.COD");
+       return true;
+     },
+     101, "Runtime error 101 at 0000:00A3."},
+};
 
-TEST_F(FormsOnDisk, FullDeviceIsRuntimeError101) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", "FULL.COD");
-  bool returned = true;
-  const ProgramExit exit = run_coder("FULL", returned);
-  EXPECT_FALSE(returned);
-  EXPECT_EQ(exit.code, 101);
-  // Title 16 bytes, rule 82, then answer lines of 7 and 8 bytes: the fourth
-  // answer line fills the buffer, and /dev/full takes none of it.
-  EXPECT_EQ(exit.message, "Runtime error 101 at 0000:00A3.");
-}
+INSTANTIATE_TEST_SUITE_P(Table, FormDiskErrors, ::testing::ValuesIn(kDiskErrorCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace appgen
