@@ -125,50 +125,48 @@ TEST(DosErrors, HostErrorsBecomeDosCodes) {
   }
 }
 
+// Text files on a drive that is a scratch directory.
 class HostTextFile : public ::testing::Test {
  protected:
-  std::string path_of(const std::string& name) const { return (directory_ / name).string(); }
-  static std::string file_contents(const std::string& path) {
+  static std::string file_contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   testing::ScratchDirectory directory_{"text-file"};
+  HostFileSystem files_{directory_.path()};
 };
 
 TEST_F(HostTextFile, WritesAndReplacesAnExistingFile) {
-  const std::string path = path_of("NAME.COD");
-  std::ofstream(path) << repeated('o', 1000);
-  HostFileSystem files;
-  TextFile file(files);
-  ASSERT_EQ(file.Rewrite(path), kIoOk);
+  std::ofstream(directory_ / "NAME.COD") << repeated('o', 1000);
+  TextFile file(files_);
+  ASSERT_EQ(file.Rewrite("NAME.COD"), kIoOk);
   ASSERT_EQ(file.Write("CODER"), kIoOk);
   ASSERT_EQ(file.WriteLn(), kIoOk);
   ASSERT_EQ(file.Write(repeated('-', 200)), kIoOk);
   ASSERT_EQ(file.Close(), kIoOk);
-  EXPECT_EQ(file_contents(path), "CODER\r\n" + repeated('-', 200));
+  EXPECT_EQ(file_contents(directory_ / "NAME.COD"), "CODER\r\n" + repeated('-', 200));
 }
 
 TEST_F(HostTextFile, MissingDirectoryIsPathNotFound) {
-  HostFileSystem files;
-  TextFile file(files);
-  EXPECT_EQ(file.Rewrite(path_of("nowhere/NAME.COD")), kDosPathNotFound);
+  TextFile file(files_);
+  EXPECT_EQ(file.Rewrite("nowhere\\NAME.COD"), kDosPathNotFound);
 }
 
 TEST_F(HostTextFile, DirectoryWhereTheFileGoesIsAccessDenied) {
   fs::create_directory(directory_ / "NAME.COD");
-  HostFileSystem files;
-  TextFile file(files);
-  EXPECT_EQ(file.Rewrite(path_of("NAME.COD")), kDosAccessDenied);
+  TextFile file(files_);
+  EXPECT_EQ(file.Rewrite("NAME.COD"), kDosAccessDenied);
 }
 
-TEST_F(HostTextFile, FullDeviceIsDiskWriteError) {
+// The drive is /dev, so that the file is /dev/full.
+TEST(HostTextFileOnDevices, FullDeviceIsDiskWriteError) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  HostFileSystem files;
+  HostFileSystem files("/dev");
   TextFile file(files);
-  ASSERT_EQ(file.Rewrite("/dev/full"), kIoOk);
+  ASSERT_EQ(file.Rewrite("full"), kIoOk);
   EXPECT_EQ(file.Write(repeated('x', 100)), kIoOk);  // still in the buffer
   EXPECT_EQ(file.Write(repeated('x', 28)), kDiskWriteError);
-  ASSERT_EQ(file.Rewrite("/dev/full"), kIoOk);
+  ASSERT_EQ(file.Rewrite("\\full"), kIoOk);
   ASSERT_EQ(file.Write("short"), kIoOk);
   EXPECT_EQ(file.Close(), kDiskWriteError);
 }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -432,79 +434,142 @@ TEST(FormBreak, CtrlBreakInAFieldEndsWithoutAFile) {
   EXPECT_TRUE(run.files.created_paths.empty());
 }
 
-// The forms on the host's disk, run in a fresh current directory.
+// The forms on the host's disk.
+
+// Runs the coder form on the host's files with the sample answers and the
+// typed name: the program's exit, or nothing when the form returned.
+std::optional<ProgramExit> run_coder_on_disk(const std::string& name) {
+  testing::ScriptedHost host;
+  Console console(host);
+  type_answers(host, sample_answers(kCoderPlaces));
+  host.type(name);
+  host.type({kCr});
+  try {
+    CoderForm(console);
+  } catch (const ProgramExit& exit) {
+    return exit;
+  }
+  return std::nullopt;
+}
+
+std::string file_contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+const std::string& coder_file() {
+  static const std::string bytes = expected_file("     CODER APP", sample_answers(kCoderPlaces));
+  return bytes;
+}
+
 class FormsOnDisk : public ::testing::Test {
  protected:
-  // Runs the coder form with the sample answers and the typed name: the
-  // program's exit, or nothing when the form returned.
-  static std::optional<ProgramExit> run_coder(const std::string& name) {
-    testing::ScriptedHost host;
-    Console console(host);
-    type_answers(host, sample_answers(kCoderPlaces));
-    host.type(name);
-    host.type({kCr});
-    try {
-      CoderForm(console);
-    } catch (const ProgramExit& exit) {
-      return exit;
-    }
-    return std::nullopt;
-  }
-  static std::string file_contents(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
   testing::ScratchDirectory directory_{"forms"};
   testing::CurrentDirectory inside_{directory_.path()};
 };
 
 TEST_F(FormsOnDisk, WritesAndReplacesTheFileInTheCurrentDirectory) {
   std::ofstream("MINE.COD") << std::string(3000, '?');
-  EXPECT_EQ(run_coder("MINE"), std::nullopt);
-  EXPECT_EQ(file_contents("MINE.COD"),
-            expected_file("     CODER APP", sample_answers(kCoderPlaces)));
+  EXPECT_EQ(run_coder_on_disk("MINE"), std::nullopt);
+  EXPECT_EQ(file_contents("MINE.COD"), coder_file());
 }
 
-// A file statement that the disk refuses ends the program with the DOS
-// error and the statement's place.
-struct DiskErrorCase {
-  const char* name;
-  std::string typed;
-  // Puts what is in the way into the current directory; false to skip.
-  bool (*prepare)();
-  int code;
-  std::string message;
-};
-
-void PrintTo(const DiskErrorCase& c, std::ostream* out) { *out << c.name; }
-
-class FormDiskErrors : public FormsOnDisk, public ::testing::WithParamInterface<DiskErrorCase> {};
-
-TEST_P(FormDiskErrors, EndTheProgramWithTheDosError) {
-  const DiskErrorCase& c = GetParam();
-  if (!c.prepare()) GTEST_SKIP() << "cannot set up " << c.name;
-  const std::optional<ProgramExit> exit = run_coder(c.typed);
+// Title 16 bytes, rule 82, then answer lines of 7 and 8 bytes: the fourth
+// answer line fills the buffer, and /dev/full takes none of it. The drive is
+// /dev, and the extended key cuts the name to "full".
+TEST_F(FormsOnDisk, FullDeviceIsDiskFullAtTheLineThatFillsTheBuffer) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const testing::CurrentDirectory in_dev("/dev");
+  const std::optional<ProgramExit> exit = run_coder_on_disk("full\0K"s);
   ASSERT_NE(exit, std::nullopt) << "the form returned";
-  EXPECT_EQ(exit->code, c.code);
-  EXPECT_EQ(exit->message, c.message);
+  EXPECT_EQ(exit->code, 101);
+  EXPECT_EQ(exit->message, "Runtime error 101 at 0000:00A3.");
 }
 
-const DiskErrorCase kDiskErrorCases[] = {
-    {"MissingDirectory", "nodir/ab", [] { return true; }, 3, "Runtime error 003 at 0000:00A0."},
-    {"DirectoryWhereTheFileGoes", "TAKEN", [] { return fs::create_directory("TAKEN.COD"); }, 5,
-     "Runtime error 005 at 0000:00A0."},
-    // Title 16 bytes, rule 82, then answer lines of 7 and 8 bytes: the fourth
-    // answer line fills the buffer, and /dev/full takes none of it.
-    {"FullDevice", "FULL",
-     [] {
-       if (access("/dev/full", W_OK) != 0) return false;
-       fs::create_symlink("/dev/full", "FULL.COD");
-       return true;
-     },
-     101, "Runtime error 101 at 0000:00A3."},
+// The program's DOS drive is the current directory: where each typed name
+// lands, from the drive's root, or the DOS error its create gives.
+struct DriveCase {
+  const char* name;
+  std::string typed;  // the name's keys; an extended key is 0 and its scan code
+  std::string lands;  // empty: the create fails with `code`
+  int code;
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FormDiskErrors, ::testing::ValuesIn(kDiskErrorCases),
+void PrintTo(const DriveCase& c, std::ostream* out) { *out << c.name; }
+
+// The drive holds a directory sub, a file f, a directory TAKEN.COD, a link
+// up to a directory outside the drive and a link LNK.COD to a file outside.
+class Drive : public ::testing::TestWithParam<DriveCase> {
+ protected:
+  void SetUp() override {
+    fs::create_directories(drive_ / "sub");
+    fs::create_directory(drive_ / "TAKEN.COD");
+    std::ofstream(drive_ / "f") << "a file";
+    fs::create_directory(scratch_ / "outside");
+    std::ofstream(scratch_ / "outside.txt") << "kept";
+    fs::create_directory_symlink("../outside", drive_ / "up");
+    fs::create_symlink("../outside.txt", drive_ / "LNK.COD");
+    inside_.emplace(drive_);
+  }
+  // Every entry under the scratch directory, links not followed.
+  std::set<std::string> entries() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_.path())) {
+      found.insert(fs::relative(entry.path(), scratch_.path()).string());
+    }
+    return found;
+  }
+
+  testing::ScratchDirectory scratch_{"drive"};
+  const fs::path drive_ = scratch_ / "drive";
+  std::optional<testing::CurrentDirectory> inside_;
+};
+
+TEST_P(Drive, KeepsEveryNameInsideTheCurrentDirectory) {
+  const DriveCase& c = GetParam();
+  const std::set<std::string> before = entries();
+  const std::optional<ProgramExit> exit = run_coder_on_disk(c.typed);
+  std::set<std::string> after = entries();
+  if (c.lands.empty()) {
+    ASSERT_NE(exit, std::nullopt) << "the form returned";
+    char message[40];
+    std::snprintf(message, sizeof message, "Runtime error %03d at 0000:00A0.", c.code);
+    EXPECT_EQ(exit->code, c.code);
+    EXPECT_EQ(exit->message, message);
+  } else {
+    EXPECT_EQ(exit, std::nullopt) << exit->message;
+    EXPECT_EQ(file_contents(drive_ / c.lands), coder_file());
+    EXPECT_EQ(after.erase((fs::path("drive") / c.lands).string()), 1u) << "not a new file";
+  }
+  EXPECT_EQ(after, before) << "another file was created";
+  EXPECT_EQ(file_contents(scratch_ / "outside.txt"), "kept");
+}
+
+const DriveCase kDriveCases[] = {
+    {"PlainName", "AB", "AB.COD", 0},
+    {"LeadingSlashIsTheRoot", "/top", "top.COD", 0},
+    {"LeadingBackslashIsTheRoot", "\\top", "top.COD", 0},
+    {"BackslashSeparates", "sub\\in", "sub/in.COD", 0},
+    {"SlashSeparates", "sub/in", "sub/in.COD", 0},
+    {"RootedSubdirectory", "\\sub/in", "sub/in.COD", 0},
+    {"DoubledSeparator", "sub//in", "sub/in.COD", 0},
+    {"Dot", ".\\x", "x.COD", 0},
+    {"DotDotBackToTheRoot", "sub\\..\\x", "x.COD", 0},
+    {"NameCutByAnExtendedKey", "AB\0K"s, "AB", 0},
+    {"DotDotAtTheRoot", "..\\x", "", kDosPathNotFound},
+    {"DotDotAfterTheRoot", "/../x", "", kDosPathNotFound},
+    {"DotDotPastTheRoot", "x/../../", "", kDosPathNotFound},
+    {"NameCutToDotDot", "..\0K"s, "", kDosPathNotFound},
+    {"NameCutToTheRoot", "/\0K"s, "", kDosPathNotFound},
+    {"NameCutToADirectory", "sub\0K"s, "", kDosAccessDenied},
+    {"MissingDirectory", "nodir/ab", "", kDosPathNotFound},
+    {"FileWhereADirectoryGoes", "f/x", "", kDosPathNotFound},
+    {"DirectoryWhereTheFileGoes", "TAKEN", "", kDosAccessDenied},
+    {"LinkToADirectoryOutside", "up/x", "", kDosPathNotFound},
+    {"LinkToAFileOutside", "LNK", "", kDosAccessDenied},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Drive, ::testing::ValuesIn(kDriveCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
