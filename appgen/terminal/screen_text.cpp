@@ -1,6 +1,6 @@
 #include "appgen/terminal/screen_text.h"
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 namespace appgen {
 

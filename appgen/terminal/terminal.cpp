@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 #include "appgen/terminal/keys.h"
 #include "appgen/terminal/screen_text.h"
 

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 namespace appgen {
 namespace {

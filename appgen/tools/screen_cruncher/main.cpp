@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 #include "appgen/terminal/screen_text.h"
 #include "appgen/tools/screen_cruncher/crunch.h"
 #include "appgen/tools/screen_cruncher/screen_source.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 namespace appgen::screens {
 namespace {

@@ -1,5 +1,6 @@
 // Code page 437, the screen's character set, as Unicode: the one table
-// between the cell model and the terminal.
+// between the cell model and what shows it or types into it (the terminal,
+// the page).
 #pragma once
 
 #include <cstdint>

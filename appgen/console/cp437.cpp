@@ -1,4 +1,4 @@
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 #include <array>
 
