@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 namespace appgen {
 namespace {
@@ -36,31 +38,36 @@ int dos_error_from_errno(int error_number) {
 }
 
 DrivePath resolve_drive_path(std::string_view path) {
-  const auto failed = [](int error) {
-    DrivePath refused;
-    refused.error = error;
-    return refused;
-  };
   DrivePath resolved;
+  int depth = 0;
   std::string_view name;
   for (size_t start = 0;;) {
     const size_t end = std::min(path.find_first_of("\\/", start), path.size());
     name = path.substr(start, end - start);
-    if (name == "..") {
-      if (resolved.directories.empty()) return failed(kDosPathNotFound);
-      resolved.directories.pop_back();
-    } else if (!name.empty() && name != ".") {
-      resolved.directories.emplace_back(name);
-    }
     if (end == path.size()) break;
     start = end + 1;
+    if (name == "..") {
+      if (depth == 0) {
+        resolved.error = kDosPathNotFound;
+        return resolved;
+      }
+      --depth;
+      resolved.steps.emplace_back(name);
+    } else if (!name.empty() && name != ".") {
+      ++depth;
+      resolved.steps.emplace_back(name);
+    }
   }
   // The last name is the file's: a path that ends in a separator names
   // none, and "." or ".." a directory.
-  if (name.empty()) return failed(kDosPathNotFound);
-  if (name == "." || name == "..") return failed(kDosAccessDenied);
-  resolved.file = std::move(resolved.directories.back());
-  resolved.directories.pop_back();
+  if (name.empty() || (name == ".." && depth == 0)) {
+    resolved.error = kDosPathNotFound;
+    resolved.steps.clear();
+  } else if (name == "..") {
+    resolved.steps.emplace_back(name);
+  } else if (name != ".") {
+    resolved.file = name;
+  }
   return resolved;
 }
 
@@ -73,13 +80,11 @@ class Descriptor {
   ~Descriptor() {
     if (value_ >= 0) ::close(value_);
   }
+  Descriptor(Descriptor&& other) noexcept : value_(std::exchange(other.value_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
   int get() const { return value_; }
-  void reset(int value) {
-    if (value_ >= 0) ::close(value_);
-    value_ = value;
-  }
 
  private:
   int value_;
@@ -90,16 +95,23 @@ class Descriptor {
 int HostFileSystem::create(const std::string& path, int& handle) {
   const DrivePath resolved = resolve_drive_path(path);
   if (resolved.error != kIoOk) return resolved.error;
-  Descriptor directory(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() < 0) return dos_error_from_errno(errno);
-  for (const std::string& name : resolved.directories) {
+  // The directories walked so far, the root first: ".." goes back to the
+  // one before, never to the host's parent of a directory.
+  std::vector<Descriptor> walked;
+  walked.emplace_back(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (walked.back().get() < 0) return dos_error_from_errno(errno);
+  for (const std::string& step : resolved.steps) {
+    if (step == "..") {
+      walked.pop_back();
+      continue;
+    }
     // O_NOFOLLOW with O_DIRECTORY: a symbolic link is no directory (ENOTDIR).
-    const int next =
-        ::openat(directory.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return dos_error_from_errno(errno);
-    directory.reset(next);
+    walked.emplace_back(
+        ::openat(walked.back().get(), step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (walked.back().get() < 0) return dos_error_from_errno(errno);
   }
-  const int descriptor = ::openat(directory.get(), resolved.file.c_str(),
+  if (resolved.file.empty()) return kDosAccessDenied;
+  const int descriptor = ::openat(walked.back().get(), resolved.file.c_str(),
                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   // A symbolic link where the file goes is a file that cannot be written.
   if (descriptor < 0) return errno == ELOOP ? kDosAccessDenied : dos_error_from_errno(errno);

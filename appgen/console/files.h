@@ -46,12 +46,14 @@ class FileSystem {
 // it stands in and ".." the one above. The program's current directory is
 // the root, so a path with and without the leading separator is the same.
 struct DrivePath {
-  // kDosPathNotFound when ".." would climb above the root or when the path
-  // names no file (it is empty or ends in a separator); kDosAccessDenied
-  // when it names a directory (it ends in "." or "..").
+  // kDosPathNotFound when ".." would climb above the root or the path names
+  // no file (it is empty or ends in a separator); nothing is walked then.
   int error = kIoOk;
-  // The directories from the root down to the file, each one name.
-  std::vector<std::string> directories;
+  // The way from the root to the file's directory, as DOS walks it: the
+  // names of directories, each of which must exist, and "..".
+  std::vector<std::string> steps;
+  // The file's name; empty when the path ends in "." or "..", so that it
+  // names a directory (access denied, once the steps are walked).
   std::string file;
 };
 

@@ -115,14 +115,17 @@ class PageHost : public appgen::ConsoleHost {
   bool break_pressed_ = false;
 };
 
-// The page's drive: empty, in memory. A file goes to the page when it is
-// closed; a name with a directory finds none (path not found).
+// The page's drive: empty, in memory, with no directories. A file goes to
+// the page when it is closed.
 class PageFiles : public appgen::FileSystem {
  public:
   int create(const std::string& path, int& handle) override {
     const appgen::DrivePath resolved = appgen::resolve_drive_path(path);
     if (resolved.error != appgen::kIoOk) return resolved.error;
-    if (!resolved.directories.empty()) return appgen::kDosPathNotFound;
+    // A walk that stays at the root takes no step; any other names a
+    // directory the empty drive does not have.
+    if (!resolved.steps.empty()) return appgen::kDosPathNotFound;
+    if (resolved.file.empty()) return appgen::kDosAccessDenied;
     handle = next_handle_++;
     open_[handle] = OpenFile{resolved.file, {}};
     return appgen::kIoOk;
