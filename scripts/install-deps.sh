@@ -58,8 +58,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The browser tests' driver: puppeteer-core drives the Chromium above and
-# downloads no browser of its own.
-web_tests="$(dirname "$0")/../frontend/web/tests"
-if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
-  npm ci --prefix "$web_tests" --no-audit --no-fund
-fi
+# downloads no browser of its own. The intro's page and appgen's page each
+# have their own.
+for web_tests in "$(dirname "$0")/../frontend/web/tests" "$(dirname "$0")/../appgen/web/tests"; do
+  if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
+    npm ci --prefix "$web_tests" --no-audit --no-fund
+  fi
+done
