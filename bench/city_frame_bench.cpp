@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "intro/data/city_data.h"
-#include "intro/parts/city/city_renderer.h"
+#include "intro/parts/city/city.h"
 #include "machine/testing/scripted_host.h"
 
 namespace {
@@ -16,19 +17,14 @@ namespace {
 void BM_CityFrame(benchmark::State& state) {
   pc::testing::ScriptedHost host;
   pc::Machine machine(host);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages pages(machine);
-  pages.switch_from_mode13();
-  const intro::CityScene& scene = intro::city_scene();
+  const std::unique_ptr<intro::city::Frames> frames = intro::city::make_frames(machine);
   const intro::CityPath& path = intro::city_path();
-  intro::city::CityRenderer renderer(pages, scene.points, scene.faces);
   std::vector<double> frame_us;
   int step = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    renderer.draw_frame(
+    frames->show(
         {path.translation_x[step], path.translation_z[step], path.heading[step], path.tilt[step]});
-    pages.flip();
     const auto end = std::chrono::steady_clock::now();
     frame_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     step = (step + 1) % intro::kCityPathSteps;

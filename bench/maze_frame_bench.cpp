@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "intro/data/maze_data.h"
-#include "intro/parts/maze/maze_part.h"
-#include "intro/parts/maze/maze_renderer.h"
+#include "intro/parts/maze/maze.h"
 #include "machine/testing/scripted_host.h"
 
 namespace {
@@ -18,15 +18,7 @@ namespace {
 void BM_MazeFrame(benchmark::State& state) {
   pc::testing::ScriptedHost host;
   pc::Machine machine(host);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages pages(machine);
-  pages.switch_from_mode13();
-  std::vector<uint8_t> steps(intro::maze::kScalingBlockBytes), counts(steps.size());
-  intro::maze::ScalingTables tables(steps.data(), counts.data());
-  tables.build();
-  const intro::maze::Texels picture1 = intro::maze::texels_of(intro::maze_picture_block(1));
-  const intro::maze::Texels picture2 = intro::maze::texels_of(intro::maze_picture_block(2));
-  intro::maze::MazeRenderer renderer(pages, intro::maze_layout(), tables, picture1, picture2);
+  const std::unique_ptr<intro::maze::Frames> frames = intro::maze::make_frames(machine);
   const intro::MazeScript& script = intro::maze_script();
   std::vector<double> frame_us;
   int entry = 0;
@@ -35,10 +27,8 @@ void BM_MazeFrame(benchmark::State& state) {
     const intro::maze::Bounce bounce = intro::maze::bounce_step(phase);
     phase = bounce.next_phase;
     const auto start = std::chrono::steady_clock::now();
-    renderer.draw_frame(
-        {script.x_offset[entry], script.y_offset[entry], script.heading[entry], bounce.bounce},
-        intro::maze::kOpenWindow);
-    pages.flip();
+    frames->show(
+        {script.x_offset[entry], script.y_offset[entry], script.heading[entry], bounce.bounce});
     const auto end = std::chrono::steady_clock::now();
     frame_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     entry = (entry + 1) % intro::kMazeScriptEntries;

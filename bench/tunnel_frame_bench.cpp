@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "intro/parts/tunnel/tunnel_part.h"
+#include "intro/parts/tunnel/tunnel.h"
 #include "intro/show/testing/part_harness.h"
 
 namespace {
@@ -19,13 +19,12 @@ constexpr int kPartFrames = 463;
 void BM_TunnelFrame(benchmark::State& state) {
   intro::testing::PartHarness harness;
   harness.machine.bios().set_video_mode(0x13);
-  std::unique_ptr<intro::tunnel::Tunnel> tunnel;
+  std::unique_ptr<intro::tunnel::Frames> tunnel;
   std::vector<double> frame_us;
   for (auto _ : state) {
     if (!tunnel) {
       // The part's counters start afresh with each part object.
-      tunnel = std::make_unique<intro::tunnel::Tunnel>(harness.context());
-      tunnel->start_up();
+      tunnel = intro::tunnel::make_frames(harness.context());
     }
     const auto start = std::chrono::steady_clock::now();
     tunnel->draw_frame();

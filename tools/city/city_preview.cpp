@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "intro/parts/city/city_part.h"
-#include "intro/parts/city/city_renderer.h"
+#include "intro/parts/city/city.h"
 #include "intro/show/testing/part_harness.h"
 #include "machine/testing/scripted_host.h"
 #include "tools/city/city_design.h"
@@ -75,23 +75,15 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
   const intro::CityPath path = city_tool::build_path();
   pc::testing::ScriptedHost host;
   pc::Machine machine(host);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages pages(machine);
-  pages.switch_from_mode13();
-  for (int page = 0; page < 2; ++page) {
-    pages.fill_rows(page, 23, 23, 1);
-    pages.fill_rows(page, 175, 175, 1);
-  }
-  intro::city::CityRenderer renderer(pages, scene.points, scene.faces);
+  const std::unique_ptr<intro::city::Frames> frames = intro::city::make_frames(machine, scene);
   const int columns = std::min<int>(4, static_cast<int>(steps.size()));
   const int rows = (static_cast<int>(steps.size()) + columns - 1) / columns;
   Image image(columns * 324, rows * 154);
   std::vector<uint8_t> pixels(320 * 200);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const auto s = static_cast<std::size_t>(std::clamp(steps[i], 0, intro::kCityPathSteps - 1));
-    renderer.draw_frame(
-        {path.translation_x[s], path.translation_z[s], path.heading[s], path.tilt[s]});
-    const uint16_t page = pages.back_page_offset();
+    const uint16_t page =
+        frames->show({path.translation_x[s], path.translation_z[s], path.heading[s], path.tilt[s]});
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         pixels[y * 320 + x] =
@@ -115,9 +107,9 @@ int show_mode(const char* out, long first, long every, long count) {
   preview::RetraceRecorder recorder;
   recorder.first = first, recorder.every = every, recorder.count = count;
   machine.vga().set_monitor(&recorder);
-  intro::city::City city(harness.context());
-  city.run();
-  std::printf("%ld retraces, last step drawn %d\n", recorder.seen, city.frame_step());
+  const std::unique_ptr<intro::Part> city = intro::city::make_part(harness.context());
+  city->run();
+  std::printf("%ld retraces, %u path steps\n", recorder.seen, city->ticks_seen());
   if (recorder.pictures.empty()) return 1;
   return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
 }

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "intro/data/maze_data.h"
-#include "intro/parts/maze/maze_part.h"
+#include "intro/parts/common/unchained_pages.h"
+#include "intro/parts/maze/maze.h"
 #include "intro/show/program_constants.h"
 #include "intro/show/testing/part_harness.h"
 #include "tools/maze/maze_design.h"
@@ -95,10 +97,9 @@ int show_mode(const char* out, long first, long every, long count) {
   preview::RetraceRecorder recorder;
   recorder.first = first, recorder.every = every, recorder.count = count;
   machine.vga().set_monitor(&recorder);
-  intro::maze::Maze maze(harness.context());
-  maze.run();
-  std::printf("%ld retraces, %u frames, script index %u\n", recorder.seen, maze.frames(),
-              maze.script_index());
+  const std::unique_ptr<intro::Part> maze = intro::maze::make_part(harness.context());
+  maze->run();
+  std::printf("%ld retraces, script index %u\n", recorder.seen, maze->ticks_seen());
   if (recorder.pictures.empty()) return 1;
   return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
 }

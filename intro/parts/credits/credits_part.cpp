@@ -5,7 +5,7 @@
 
 #include "intro/parts/common/large_font_palette.h"
 #include "intro/parts/common/palette.h"
-#include "intro/parts/common/unchained_pages.h"
+#include "intro/show/retrace_wait.h"
 
 namespace intro::credits {
 
