@@ -17,11 +17,10 @@
 #include <vector>
 
 #include "intro/parts/city/city.h"
-#include "intro/show/testing/part_harness.h"
 #include "machine/testing/scripted_host.h"
 #include "tools/city/city_design.h"
+#include "tools/preview_png/part_show.h"
 #include "tools/preview_png/preview_png.h"
-#include "tools/preview_png/shown_pictures.h"
 
 namespace {
 
@@ -100,20 +99,6 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
   return write_png(out, image) ? 0 : 1;
 }
 
-int show_mode(const char* out, long first, long every, long count) {
-  intro::testing::PartHarness harness;
-  pc::Machine& machine = harness.machine;
-  harness.start_ticks();
-  preview::RetraceRecorder recorder;
-  recorder.first = first, recorder.every = every, recorder.count = count;
-  machine.vga().set_monitor(&recorder);
-  const std::unique_ptr<intro::Part> city = intro::city::make_part(harness.context());
-  city->run();
-  std::printf("%ld retraces, %u path steps\n", recorder.seen, city->ticks_seen());
-  if (recorder.pictures.empty()) return 1;
-  return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +110,8 @@ int main(int argc, char** argv) {
     return sheet_mode(argv[2], steps);
   }
   if (mode == "show" && argc == 6)
-    return show_mode(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
+    return preview::show_part(argv[2], {std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5])},
+                              intro::city::make_part);
   std::fprintf(
       stderr,
       "usage: city_preview map OUT.png | sheet OUT.png STEP... | show OUT.png FIRST EVERY N\n");
