@@ -78,10 +78,24 @@ void exchange_sort(std::span<FaceEntry> entries) {
       held[p] = words[i + p];
       for (std::size_t j = i + p + 1; j < i + kPasses; ++j) compare_exchange(held[p], words[j]);
     }
+    // The held entries in locals of their own, so that they stay in
+    // registers through the scan. Their keys stay in ascending order (each
+    // pass gets only entries the one before did not keep), so an entry whose
+    // key is not below the last held key passes all four unchanged: most do.
+    auto [held0, held1, held2, held3] = held;
     for (std::size_t j = i + kPasses; j < count; ++j) {
-      for (std::size_t p = 0; p < kPasses; ++p) compare_exchange(held[p], words[j]);
+      uint64_t word = words[j];
+      if (held3 <= (word | kPositionBits)) continue;
+      compare_exchange(held0, word);
+      compare_exchange(held1, word);
+      compare_exchange(held2, word);
+      compare_exchange(held3, word);
+      words[j] = word;
     }
-    for (std::size_t p = 0; p < kPasses; ++p) words[i + p] = held[p];
+    words[i] = held0;
+    words[i + 1] = held1;
+    words[i + 2] = held2;
+    words[i + 3] = held3;
   }
   for (; i < count; ++i) {
     uint64_t held = words[i];
