@@ -30,7 +30,6 @@ uint64_t sort_word(int32_t key, std::size_t position) {
 
 // The exchange of one comparison: `held` keeps the smaller key, `other`
 // takes the larger; an equal key (with a higher position) is not exchanged.
-// No branch: in the scene's list order a third of the comparisons exchange.
 void compare_exchange(uint64_t& held, uint64_t& other) {
   const uint64_t word = other;
   const bool exchange = held > (word | kPositionBits);
