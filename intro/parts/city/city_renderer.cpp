@@ -39,11 +39,26 @@ void compare_exchange(uint64_t& held, uint64_t& other) {
 
 }  // namespace
 
-void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& out) {
-  const int32_t sin_h = sine_table()[camera.heading];
-  const int32_t cos_h = cosine_table()[camera.heading];
-  const int32_t sin_t = sine_table()[camera.tilt];
-  const int32_t cos_t = cosine_table()[camera.tilt];
+namespace {
+
+// A camera with its heading's and tilt's sines and cosines, looked up once
+// for all the points of a frame.
+struct TurnedCamera {
+  explicit TurnedCamera(const Camera& seen_from)
+      : camera(seen_from),
+        sin_h(sine_table()[seen_from.heading]),
+        cos_h(cosine_table()[seen_from.heading]),
+        sin_t(sine_table()[seen_from.tilt]),
+        cos_t(cosine_table()[seen_from.tilt]) {}
+  const Camera& camera;
+  int32_t sin_h;
+  int32_t cos_h;
+  int32_t sin_t;
+  int32_t cos_t;
+};
+
+void transform_turned(const CityPoint& point, const TurnedCamera& turned, CameraPoint& out) {
+  const auto& [camera, sin_h, cos_h, sin_t, cos_t] = turned;
   const int32_t xw = point.x + (camera.translation_x >> 3);
   const int32_t zw = point.z + (camera.translation_z >> 3);
   const int16_t x1 = static_cast<int16_t>((xw * cos_h - zw * sin_h) >> 11);
@@ -60,6 +75,12 @@ void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& 
   out.behind = false;
   out.screen.x = saturate16((128 * out.x) / d + kCentreColumn);
   out.screen.y = saturate16((128 * out.y) / d + kCentreRow);
+}
+
+}  // namespace
+
+void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& out) {
+  transform_turned(point, TurnedCamera(camera), out);
 }
 
 void exchange_sort(std::span<FaceEntry> entries) {
@@ -137,8 +158,9 @@ void CityRenderer::draw_backdrop(int tilt) {
 }
 
 void CityRenderer::transform(const Camera& camera) {
+  const TurnedCamera turned(camera);
   for (std::size_t i = 0; i < points_.size(); ++i)
-    transform_point(points_[i], camera, camera_points_[i]);
+    transform_turned(points_[i], turned, camera_points_[i]);
 }
 
 void CityRenderer::order_faces() {

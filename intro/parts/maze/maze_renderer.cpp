@@ -24,11 +24,21 @@ int16_t saturate16(int32_t value) {
                                                   std::numeric_limits<int16_t>::max()));
 }
 
-}  // namespace
+// A camera with its heading's sine and cosine, looked up once for all the
+// vertices of a frame.
+struct TurnedCamera {
+  explicit TurnedCamera(const Camera& seen_from)
+      : camera(seen_from),
+        sin_h(sine_table()[seen_from.heading]),
+        cos_h(cosine_table()[seen_from.heading]) {}
+  const Camera& camera;
+  int32_t sin_h;
+  int32_t cos_h;
+};
 
-void transform_vertex(int16_t x, int16_t y, int16_t h, const Camera& camera, ViewVertex& out) {
-  const int32_t sin_h = sine_table()[camera.heading];
-  const int32_t cos_h = cosine_table()[camera.heading];
+void transform_turned(int16_t x, int16_t y, int16_t h, const TurnedCamera& turned,
+                      ViewVertex& out) {
+  const auto& [camera, sin_h, cos_h] = turned;
   const int32_t u = x + (camera.x_offset >> 3);
   const int32_t v = y + (camera.y_offset >> 3);
   out.side = static_cast<int16_t>((v * cos_h - u * sin_h) >> 8);
@@ -42,6 +52,12 @@ void transform_vertex(int16_t x, int16_t y, int16_t h, const Camera& camera, Vie
   out.behind = false;
   out.column = saturate16((64 * out.side) / d + kCentreColumn);
   out.row = saturate16((512 * out.up) / d + kCentreRow);
+}
+
+}  // namespace
+
+void transform_vertex(int16_t x, int16_t y, int16_t h, const Camera& camera, ViewVertex& out) {
+  transform_turned(x, y, h, TurnedCamera(camera), out);
 }
 
 void exchange_sort(std::span<WallEntry> entries) {
@@ -344,8 +360,9 @@ void MazeRenderer::render(const Camera& camera, const ViewWindow& window) {
 }
 
 void MazeRenderer::transform(const Camera& camera) {
+  const TurnedCamera turned(camera);
   for (int i = 0; i < kMazeVertexCount; ++i)
-    transform_vertex(layout_.x[i], layout_.y[i], layout_.h[i], camera, vertices_[i]);
+    transform_turned(layout_.x[i], layout_.y[i], layout_.h[i], turned, vertices_[i]);
 }
 
 void MazeRenderer::order_walls() {
