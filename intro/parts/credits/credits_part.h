@@ -84,6 +84,9 @@ class Credits final : public Part, public Frames {
   Mode13Screen screen_;
 
   std::array<uint8_t, kLineRingBufferBytes> ring_{};
+  // Whether each 270-byte half of the buffer holds only 0 bytes, so that a
+  // row drawn from it needs no walk.
+  std::array<bool, kLineRingBufferBytes / kHalfLineBytes> blank_halves_{};
   std::array<uint8_t, kHalfLineBytes> row_pixels_{};
   // shrink_walk(n) for every row width, made once: a row is then one lookup
   // a pixel.
