@@ -117,17 +117,6 @@ Texels texels_of(std::span<const uint8_t, kMazePictureBlockBytes> block) {
 
 namespace {
 
-// The corners with A, the top corner lower on the page, first; D stays
-// under A and C under B.
-struct OrderedCorners {
-  int32_t xa = 0;
-  int32_t xb = 0;
-  int32_t ya = 0;
-  int32_t yb = 0;
-  int32_t yc = 0;
-  int32_t yd = 0;
-};
-
 // Both top corners left of the window, or both at or right of its right
 // edge.
 bool outside_window(const WallCorners& corners, const ViewWindow& window) {
@@ -139,8 +128,10 @@ bool outside_window(const WallCorners& corners, const ViewWindow& window) {
   return (ua < left_edge && ub < left_edge) || (ua >= right_edge && ub >= right_edge);
 }
 
-OrderedCorners lower_corner_first(const WallCorners& corners) {
-  OrderedCorners c{corners.xa, corners.xb, corners.ya, corners.yb, corners.yc, corners.yd};
+// The corners with A, the top corner lower on the page, first; D stays
+// under A and C under B.
+WallCorners lower_corner_first(const WallCorners& corners) {
+  WallCorners c = corners;
   if (c.ya < c.yb) {
     std::swap(c.xa, c.xb);
     std::swap(c.ya, c.yb);
@@ -151,7 +142,7 @@ OrderedCorners lower_corner_first(const WallCorners& corners) {
 
 // The top edge, from A up to B: `out.major` and one column per step that
 // lands in the window. False if the edge spans 150 rows or columns or more.
-bool trace_top_edge(const OrderedCorners& c, const ViewWindow& window, const ScalingTables& tables,
+bool trace_top_edge(const WallCorners& c, const ViewWindow& window, const ScalingTables& tables,
                     WallTrace& out) {
   const int32_t dy = c.ya - c.yb;
   if (dy >= kScaleLimit) return false;
@@ -286,7 +277,7 @@ bool trace_wall(const WallCorners& corners, const ViewWindow& window, const Scal
   out.columns.clear();
   out.bottom_rows.clear();
   if (outside_window(corners, window)) return false;
-  const OrderedCorners ordered = lower_corner_first(corners);
+  const WallCorners ordered = lower_corner_first(corners);
   if (!trace_top_edge(ordered, window, tables, out)) return false;
   trace_bottom_edge(out.major, ordered.yd, ordered.yc, out.bottom_rows);
   set_column_heights(out);
