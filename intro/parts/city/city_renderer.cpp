@@ -77,6 +77,30 @@ void transform_turned(const CityPoint& point, const TurnedCamera& turned, Camera
   out.screen.y = saturate16((128 * out.y) / d + kCentreRow);
 }
 
+// Passes `first` to `first` + P at a time: each later position meets pass
+// `first`, then the next, and so on, just as when the passes run one after
+// the other, but the held entries are independent chains that the processor
+// overlaps. Held in locals (each index a constant), they stay in registers;
+// their keys stay in ascending order (each pass gets only entries the one
+// before did not keep), so an entry whose key is not below the last held
+// key passes them all unchanged, as most do.
+constexpr std::size_t kPassesTogether = 8;
+template <std::size_t... P>
+void run_passes(std::vector<uint64_t>& words, std::size_t first, std::index_sequence<P...>) {
+  constexpr std::size_t kLast = sizeof...(P) - 1;
+  for (std::size_t p = first; p < first + kLast; ++p) {
+    for (std::size_t j = p + 1; j <= first + kLast; ++j) compare_exchange(words[p], words[j]);
+  }
+  std::array<uint64_t, sizeof...(P)> held = {words[first + P]...};
+  for (std::size_t j = first + kLast + 1; j < words.size(); ++j) {
+    uint64_t word = words[j];
+    if (held[kLast] <= (word | kPositionBits)) continue;
+    (compare_exchange(held[P], word), ...);
+    words[j] = word;
+  }
+  ((words[first + P] = held[P]), ...);
+}
+
 }  // namespace
 
 void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& out) {
@@ -87,40 +111,11 @@ void exchange_sort(std::span<FaceEntry> entries) {
   std::vector<uint64_t> words(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) words[i] = sort_word(entries[i].depth_key, i);
   const std::size_t count = words.size();
-  // Four passes at a time: each later position meets pass i, then i + 1, and
-  // so on, just as when the passes run one after the other, but the four
-  // held entries are independent chains that the processor overlaps.
-  constexpr std::size_t kPasses = 4;
   std::size_t i = 0;
-  for (; i + kPasses <= count; i += kPasses) {
-    std::array<uint64_t, kPasses> held;
-    for (std::size_t p = 0; p < kPasses; ++p) {
-      held[p] = words[i + p];
-      for (std::size_t j = i + p + 1; j < i + kPasses; ++j) compare_exchange(held[p], words[j]);
-    }
-    // The held entries in locals of their own, so that they stay in
-    // registers through the scan. Their keys stay in ascending order (each
-    // pass gets only entries the one before did not keep), so an entry whose
-    // key is not below the last held key passes all four unchanged: most do.
-    auto [held0, held1, held2, held3] = held;
-    for (std::size_t j = i + kPasses; j < count; ++j) {
-      uint64_t word = words[j];
-      if (held3 <= (word | kPositionBits)) continue;
-      compare_exchange(held0, word);
-      compare_exchange(held1, word);
-      compare_exchange(held2, word);
-      compare_exchange(held3, word);
-      words[j] = word;
-    }
-    words[i] = held0;
-    words[i + 1] = held1;
-    words[i + 2] = held2;
-    words[i + 3] = held3;
-  }
+  for (; i + kPassesTogether <= count; i += kPassesTogether)
+    run_passes(words, i, std::make_index_sequence<kPassesTogether>());
   for (; i < count; ++i) {
-    uint64_t held = words[i];
-    for (std::size_t j = i + 1; j < count; ++j) compare_exchange(held, words[j]);
-    words[i] = held;
+    for (std::size_t j = i + 1; j < count; ++j) compare_exchange(words[i], words[j]);
   }
   const std::vector<FaceEntry> unsorted(entries.begin(), entries.end());
   for (std::size_t k = 0; k < count; ++k) entries[k] = unsorted[words[k] & kPositionBits];
