@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "intro/data/maze_data.h"
-#include "intro/parts/common/unchained_pages.h"
 #include "intro/parts/maze/maze.h"
-#include "intro/show/program_constants.h"
 #include "tools/maze/maze_design.h"
 #include "tools/maze/maze_pictures.h"
+#include "tools/maze/maze_run.h"
 #include "tools/preview_png/part_show.h"
 #include "tools/preview_png/preview_png.h"
 
@@ -85,14 +84,6 @@ int map_mode(const char* out) {
   return write_png(out, image) ? 0 : 1;
 }
 
-// As the city leaves the machine for the maze: the program's memory block
-// shrunk to its size, the unchained layout.
-void as_after_the_city(pc::Machine& machine) {
-  machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages(machine).switch_from_mode13();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +92,7 @@ int main(int argc, char** argv) {
   if (mode == "map" && argc == 3) return map_mode(argv[2]);
   if (mode == "show" && argc == 6)
     return preview::show_part(argv[2], {std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5])},
-                              intro::maze::make_part, as_after_the_city);
+                              intro::maze::make_part, maze_tool::as_after_the_city);
   std::fprintf(stderr,
                "usage: maze_preview pictures OUT.png | map OUT.png | show OUT.png FIRST EVERY N\n");
   return 2;

@@ -16,6 +16,10 @@ namespace intro::city {
 
 std::unique_ptr<Part> make_part(const PartContext& context);
 
+// The viewport: screen rows 24 to 174 (its rows 0 to 150).
+inline constexpr int kViewportFirstRow = 24;
+inline constexpr int kViewportLastRow = 150;
+
 // One entry of the flight path. Heading and tilt are whole degrees, 0 to 360.
 struct Camera {
   int16_t translation_x = 0;  // eighths of a world unit

@@ -14,8 +14,6 @@
 
 namespace intro::city {
 
-inline constexpr int kViewportFirstRow = 24;
-inline constexpr int kViewportLastRow = 150;  // viewport rows 0 to 150
 inline constexpr uint8_t kSkyColour = 0;
 inline constexpr uint8_t kGroundColour = 137;
 
