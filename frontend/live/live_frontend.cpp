@@ -93,7 +93,7 @@ class LiveFrontend final : public Frontend {
     }
     if (!title_.empty()) window_.set_title(title_);
     if (have_frame_) window_.show(last_frame_);
-    pacer_.start(now, Pacer::Clock::now());
+    pacer_.start(now);
   }
 
   void part_started(std::string_view part) override {
@@ -128,7 +128,7 @@ class LiveFrontend final : public Frontend {
       next_event_poll_ = wall + kEventPollInterval;
     }
     if (paused_) wait_while_paused(machine, now);
-    const std::chrono::nanoseconds delay = pacer_.delay(now, wall, audio_.queued());
+    const std::chrono::nanoseconds delay = pacer_.delay(now, audio_.queued());
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     return stop_code_;
   }
@@ -149,8 +149,9 @@ class LiveFrontend final : public Frontend {
     }
     paused_ = false;
     audio_.pause(false);
-    // The pace starts afresh instead of racing to make up the pause.
-    pacer_.start(now, Pacer::Clock::now());
+    // The pace goes on from here at once, neither racing to make up the
+    // pause nor sleeping it off.
+    pacer_.start(now);
   }
 
   void handle(pc::Machine& machine, const SDL_Event& event) {
