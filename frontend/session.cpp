@@ -38,9 +38,11 @@ int IntroSession::run() {
 }
 
 int IntroSession::finish(int exit_code) {
-  if (!close_captures() && exit_code == 0) exit_code = kFailureExitCode;
+  // A capture that failed wins over whatever ended the run (its end, the
+  // time limit, the window closed): the user must not take it for complete.
+  if (!close_captures()) exit_code = kFailureExitCode;
   log("exit", {{"code", exit_code}});
-  if (log_ && !log_->close() && exit_code == 0) exit_code = kFailureExitCode;
+  if (log_ && !log_->close()) exit_code = kFailureExitCode;
   return exit_code;
 }
 

@@ -48,7 +48,7 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool open_captures();
   bool close_captures();
   // The captures completed and the log's exit line: `exit_code`, or 1 if a
-  // capture failed after a run that would have ended with 0.
+  // capture failed, whatever ended the run.
   int finish(int exit_code);
   void request_stop(int exit_code);
   // The process ends where the run stands (end_abruptly), through finish.

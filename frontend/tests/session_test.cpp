@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -28,14 +29,18 @@ class WatchingFrontend : public Frontend {
     started = true;
     if (on_show_started) on_show_started();
   }
-  std::optional<int> time_advanced(pc::Machine&, pc::Picos) override {
+  std::optional<int> time_advanced(pc::Machine&, pc::Picos now) override {
+    if (on_time) on_time(now);
     if (started && close_window_at_start) return 0;
+    if (close_window_at && now >= *close_window_at) return 0;
     return std::nullopt;
   }
 
   bool started = false;
   bool close_window_at_start = false;
+  std::optional<pc::Picos> close_window_at;
   std::function<void()> on_show_started;
+  std::function<void(pc::Picos)> on_time;
 };
 
 class SessionTest : public ::testing::Test {
@@ -316,7 +321,8 @@ TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
     const pc::testing::FileSizeLimit disk(100'000);
     result = run("14", options);
   }
-  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  // The capture failed: the time limit that ended the run does not say so.
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write " + (directory_ / "show.wav").string()),
             std::string::npos)
       << result.errors;
@@ -331,16 +337,41 @@ TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
   EXPECT_EQ(u32(40) % 4, 0u);  // whole stereo frames
 }
 
-TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
+// How a run with a capture that failed on the way comes to its end.
+enum class Ending { kShowsEnd, kTimeLimit, kWindowClosed, kInterrupt };
+
+class CaptureThatFails : public SessionTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(CaptureThatFails, EndsTheRunWithExitCodeOneWhateverEndedIt) {
+  constexpr pc::Picos kEndAt = pc::kPicosPerSecond;
   Options options;
   options.shots = {{pc::kPicosPerSecond / 2, "/dev/full"}};
   WatchingFrontend frontend;
+  switch (GetParam()) {
+    case Ending::kShowsEnd: options.presses = {{150 * pc::kPicosPerSecond, kEscKey}}; break;
+    case Ending::kTimeLimit: options.time_limit = kEndAt; break;
+    case Ending::kWindowClosed: frontend.close_window_at = kEndAt; break;
+    case Ending::kInterrupt:
+      frontend.on_time = [this](pc::Picos now) { console_->interrupt = now >= kEndAt; };
+      break;
+  }
   const Result result = run("14", options, &frontend);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write /dev/full"), std::string::npos) << result.errors;
   EXPECT_EQ(last_event(result).at("code").text, "1");
   EXPECT_FALSE(scratch_exists());
 }
+
+std::string ending_name(const ::testing::TestParamInfo<Ending>& ending) {
+  constexpr std::array<const char*, 4> kNames = {"ShowsEnd", "TimeLimit", "WindowClosed",
+                                                 "Interrupt"};
+  return kNames[static_cast<size_t>(ending.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CaptureThatFails,
+                         ::testing::Values(Ending::kShowsEnd, Ending::kTimeLimit,
+                                           Ending::kWindowClosed, Ending::kInterrupt),
+                         ending_name);
 
 TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
   Options options;
