@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "frontend/frame.h"
 #include "intro/driver/show_order.h"
 
 namespace frontend {
@@ -43,7 +44,7 @@ std::optional<Shot> parse_shot(std::string_view text) {
   return Shot{*time, std::filesystem::path(std::string(text.substr(colon + 1)))};
 }
 
-// "WxH" with both even, 2 to 7680 by 2 to 4320.
+// "WxH" with both even, 320 to 7680 by 200 to 4320.
 std::optional<std::pair<int, int>> parse_video_size(std::string_view text) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
@@ -59,7 +60,9 @@ std::optional<std::pair<int, int>> parse_video_size(std::string_view text) {
   const std::optional<int> width = number(text.substr(0, x));
   const std::optional<int> height = number(text.substr(x + 1));
   if (!width || !height || *width % 2 != 0 || *height % 2 != 0) return std::nullopt;
-  if (*width < 2 || *width > 7680 || *height < 2 || *height > 4320) return std::nullopt;
+  if (*width < Frame::kWidth || *width > 7680 || *height < Frame::kHeight || *height > 4320) {
+    return std::nullopt;
+  }
   return std::pair{*width, *height};
 }
 
@@ -198,8 +201,10 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->type_name("FILE");
   std::string video_size;
   app.add_option("--video-size", video_size,
-                 "The video's size (default 1600x1200: each VGA pixel a 5 x 6 block, the 4:3 of "
-                 "a VGA monitor); even numbers, up to 7680x4320")
+                 "The video's size, even numbers from 320x200 to 7680x4320 (default 1600x1200). "
+                 "Each VGA pixel is the same block of whole pixels, the largest that fits nearest "
+                 "to the 4:3 of a VGA monitor (5 x 6 at 1600x1200, 4 x 5 at 1920x1080), centred "
+                 "on black bars")
       ->type_name("WxH")
       ->check(CLI::Validator(
           [](std::string& text) {

@@ -158,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<const char*>{"--video-size", "640"},
         std::vector<const char*>{"--video-size", "8000x400"},
         std::vector<const char*>{"--video-size", "0x0"},
+        std::vector<const char*>{"--video-size", "318x200"},
         std::vector<const char*>{"--start-at", "pause"}, std::vector<const char*>{"--start-at"},
         std::vector<const char*>{"extra"}));
 

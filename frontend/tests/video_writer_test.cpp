@@ -12,6 +12,7 @@ extern "C" {
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -193,6 +194,72 @@ TEST_P(VideoWriterTest, RecordsEveryRetraceWithItsSoundAndReadsBackAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, VideoWriterTest, ::testing::Values("mp4", "mkv", "webm"));
+
+// A video of another shape than 4:3: each VGA pixel the same whole block,
+// the largest that fits, centred, and the bars around it black.
+struct VideoShape {
+  int width, height;
+  int block_width, block_height;  // one VGA pixel
+};
+
+class VideoOfAnotherShape : public ::testing::TestWithParam<VideoShape> {};
+
+TEST_P(VideoOfAnotherShape, KeepsWholeEqualPixelsCentredOnBlack) {
+  const VideoShape& shape = GetParam();
+  testing::ScratchDirectory directory;
+  const std::filesystem::path file = directory / "shape.mp4";
+  std::ostringstream errors;
+  VideoWriter writer(errors);
+  ASSERT_TRUE(writer.open(file, shape.width, shape.height)) << errors.str();
+  // A checkerboard of single VGA pixels, white and dark grey: any row or
+  // column of another size shifts every block after it.
+  Frame checker;
+  checker.palette[0] = {64, 64, 64};
+  checker.palette[1] = {255, 255, 255};
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      checker.pixels[static_cast<size_t>(y * Frame::kWidth + x)] =
+          static_cast<uint8_t>((x + y) % 2);
+    }
+  }
+  for (int i = 0; i < 3; ++i) writer.retrace(checker, i == 0);
+  ASSERT_TRUE(writer.close()) << errors.str();
+
+  const ReadBack back = read_back(file, 1);
+  ASSERT_EQ(back.rgb.size(), static_cast<size_t>(shape.width * shape.height * 3));
+  const int picture_width = Frame::kWidth * shape.block_width;
+  const int picture_height = Frame::kHeight * shape.block_height;
+  const int left = (shape.width - picture_width) / 2;
+  const int top = (shape.height - picture_height) / 2;
+  int64_t wrong_in_picture = 0;
+  int64_t lit_in_bars = 0;
+  for (int y = 0; y < shape.height; ++y) {
+    for (int x = 0; x < shape.width; ++x) {
+      const uint8_t* got = &back.rgb[static_cast<size_t>((y * shape.width + x) * 3)];
+      const int brightest = std::max({got[0], got[1], got[2]});
+      const bool in_picture =
+          x >= left && x < left + picture_width && y >= top && y < top + picture_height;
+      if (!in_picture) {
+        lit_in_bars += brightest > 24;
+        continue;
+      }
+      const bool white = ((x - left) / shape.block_width + (y - top) / shape.block_height) % 2 != 0;
+      wrong_in_picture += white != (brightest > 160);
+    }
+  }
+  EXPECT_EQ(lit_in_bars, 0);
+  // Within the codec's loss at the blocks' edges.
+  EXPECT_LT(static_cast<double>(wrong_in_picture) / (picture_width * picture_height), 0.005)
+      << wrong_in_picture << " pixels of the picture are not where whole blocks put them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VideoOfAnotherShape,
+                         ::testing::Values(VideoShape{1920, 1080, 4, 5},
+                                           VideoShape{1280, 720, 2, 3}),
+                         [](const auto& param_info) {
+                           return std::to_string(param_info.param.width) + "x" +
+                                  std::to_string(param_info.param.height);
+                         });
 
 TEST(VideoWriter, AFileThatCannotBeMadeIsAClearErrorAndLeavesNothing) {
   testing::ScratchDirectory directory;
