@@ -219,7 +219,9 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_option("--start-at", start_at,
                  "Run the show unseen and unheard, as fast as the CPU allows, until this part (" +
                      part_list +
-                     ") starts, then play on as usual; the part starts exactly as in a full run")
+                     ") starts, then play on as usual; the part starts exactly as in a full run. "
+                     "--wav and --video record from the part's first retrace; --shot, --press and "
+                     "--log keep the show's virtual times")
       ->type_name("PART")
       ->check(CLI::Validator(
           [part_list](std::string& name) {

@@ -55,6 +55,10 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   void end_abruptly_here();
   void end_show();
   void make_show_visible();
+  void start_recording(pc::Picos now);
+  // The end of `bytes`, the card's output up to `now`, from the moment the
+  // recording starts: all of it once that has long passed.
+  std::span<const uint8_t> recorded_part(std::span<const uint8_t> bytes, pc::Picos now) const;
   void log(std::string_view event, std::initializer_list<EventLog::Field> fields = {});
 
   // pc::Host
@@ -97,6 +101,11 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool show_frame_due_ = false;
   // The card's last sound format while the show is unseen.
   std::optional<pc::AudioFormat> unheard_format_;
+  // The WAV and the video record from this moment on: the start, or with
+  // --start-at the part's first retrace (nothing until it has come).
+  std::optional<pc::Picos> recording_from_;
+  pc::AudioFormat card_format_;
+  bool recording_has_format_ = false;
   uint64_t frames_seen_ = 0;
   uint64_t part_frames_start_ = 0;
 

@@ -456,5 +456,71 @@ TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
             full_from_there);
 }
 
+// With --start-at the times the user gives stay the show's: a shot and a
+// press land where they land in a full run, and the log says every event at
+// its time, the skipped ones included.
+TEST_F(SessionTest, StartAtKeepsTheShowsTimesForShotsPressesAndTheLog) {
+  Options options;
+  options.presses = {{150 * pc::kPicosPerSecond, kEscKey}};
+  options.shots = {{10 * pc::kPicosPerSecond, directory_ / "full.png"}};
+  const Result full_run = run("14", options);
+  ASSERT_EQ(full_run.exit_code, 0) << full_run.errors;
+  options.start_at = "credits";
+  options.shots = {{10 * pc::kPicosPerSecond, directory_ / "skipped.png"}};
+  const Result skipping_run = run("14", options);
+  ASSERT_EQ(skipping_run.exit_code, 0) << skipping_run.errors;
+  ASSERT_EQ(skipping_run.log.size(), full_run.log.size());
+  for (size_t i = 0; i < full_run.log.size(); ++i) {
+    EXPECT_EQ(skipping_run.log[i], full_run.log[i]) << "line " << i + 1 << " of the log";
+  }
+  // Esc at 150 s ended the credits in both, long before their music ends.
+  EXPECT_EQ(last_event(skipping_run).at("code").text, "0");
+  const std::vector<uint8_t> city = testing::read_bytes(directory_ / "full.png");
+  ASSERT_FALSE(city.empty());
+  EXPECT_EQ(testing::read_bytes(directory_ / "skipped.png"), city);
+}
+
+// Notes when the frontend's show started and the first picture it saw.
+class FirstPictureFrontend : public Frontend {
+ public:
+  bool wants_frames() const override { return true; }
+  void frame_shown(const Frame& frame) override {
+    if (!first) first = frame;
+  }
+  std::optional<Frame> first;
+};
+
+TEST_F(SessionTest, StartAtRecordsTheWavFromThePartsFirstRetrace) {
+  Options options;
+  options.time_limit = 40 * pc::kPicosPerSecond;
+  options.wav_file = directory_ / "full.wav";
+  const Result full_run = run("14", options);
+  ASSERT_EQ(full_run.exit_code, kTimeLimitExitCode) << full_run.errors;
+  options.start_at = "maze";
+  options.wav_file = directory_ / "maze.wav";
+  FirstPictureFrontend frontend;
+  const Result skipping_run = run("14", options, &frontend);
+  ASSERT_EQ(skipping_run.exit_code, kTimeLimitExitCode) << skipping_run.errors;
+  ASSERT_TRUE(frontend.first);
+  const pc::Picos first_retrace = frontend.first->time;
+  ASSERT_GT(first_retrace, 30 * pc::kPicosPerSecond);
+
+  constexpr size_t kHeader = 44;
+  const std::vector<uint8_t> full = testing::read_bytes(directory_ / "full.wav");
+  const std::vector<uint8_t> maze = testing::read_bytes(directory_ / "maze.wav");
+  ASSERT_GT(full.size(), kHeader);
+  ASSERT_GT(maze.size(), kHeader);
+  // The same format in the header, the card's 16-bit stereo.
+  EXPECT_TRUE(std::equal(full.begin() + 20, full.begin() + 36, maze.begin() + 20));
+  const uint32_t rate = testing::u32(full, 24);
+  const size_t full_frames = (full.size() - kHeader) / 4;
+  const size_t maze_frames = (maze.size() - kHeader) / 4;
+  // It begins with the card's sample of the part's first retrace...
+  const double skipped = static_cast<double>(full_frames - maze_frames);
+  EXPECT_NEAR(skipped, pc::picos_to_seconds(first_retrace) * rate, 2.0);
+  // ...and holds exactly what the full run holds from there on.
+  EXPECT_TRUE(std::equal(maze.begin() + kHeader, maze.end(), full.end() - (maze.size() - kHeader)));
+}
+
 }  // namespace
 }  // namespace frontend

@@ -361,5 +361,63 @@ TEST(VideoOfTheShow, HoldsEveryRetraceAndTheShotsPictureAtItsTime) {
   EXPECT_GE(colours.size(), 4u);
 }
 
+// Notes the first picture the frontend saw.
+class FirstPictureFrontend : public Frontend {
+ public:
+  bool wants_frames() const override { return true; }
+  void frame_shown(const Frame& frame) override {
+    if (!first) first = frame;
+  }
+  std::optional<Frame> first;
+};
+
+// With --start-at the video opens with the part, at its first retrace, and
+// the skipped show is never encoded.
+TEST(VideoOfTheShow, StartingAtAPartBeginsWithItsFirstRetrace) {
+  testing::ScratchDirectory directory;
+  Options options;
+  options.headless = true;
+  options.start_at = "maze";
+  options.video_file = directory / "maze.mkv";
+  options.video_width = Frame::kWidth;
+  options.video_height = Frame::kHeight;
+  constexpr double kEnd = 38;
+  options.time_limit = static_cast<pc::Picos>(kEnd * pc::kPicosPerSecond);
+  testing::ScriptedConsole console("14");
+  FirstPictureFrontend frontend;
+  std::ostringstream errors;
+  SessionSetup setup;
+  setup.machine.dos_directory = directory.path();
+  {
+    IntroSession session(options, console, frontend, errors, setup);
+    EXPECT_EQ(session.run(), kTimeLimitExitCode) << errors.str();
+  }
+  ASSERT_TRUE(frontend.first);
+  const double first_retrace = pc::picos_to_seconds(frontend.first->time);
+  ASSERT_GT(first_retrace, 30);
+  ASSERT_LT(first_retrace, kEnd - 1);
+  const ReadBack back = read_back(options.video_file, 0);
+  // Every retrace from there to the limit, and the few the program's own end
+  // takes after it.
+  const double retraces = (kEnd - first_retrace) * kRetraceHz;
+  EXPECT_GE(static_cast<double>(back.video_frames), retraces - 1);
+  EXPECT_LE(static_cast<double>(back.video_frames), retraces + 3);
+  EXPECT_NEAR(back.duration, static_cast<double>(back.video_frames) / kRetraceHz, 0.05);
+  ASSERT_TRUE(back.has_audio);
+  EXPECT_GT(back.audio_peak, 0.05);
+  // The first frame is the maze's first picture, within the codec's loss.
+  ASSERT_EQ(back.rgb.size(), size_t{Frame::kWidth} * Frame::kHeight * 3);
+  double error = 0;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      const Rgb want = frontend.first->colour_at(x, y);
+      const uint8_t* got = &back.rgb[static_cast<size_t>((y * Frame::kWidth + x) * 3)];
+      error += std::abs(got[0] - want.red) + std::abs(got[1] - want.green) +
+               std::abs(got[2] - want.blue);
+    }
+  }
+  EXPECT_LT(error / (320.0 * 200 * 3), 12.0);
+}
+
 }  // namespace
 }  // namespace frontend
