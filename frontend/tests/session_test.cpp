@@ -378,7 +378,8 @@ TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
   options.time_limit = pc::kPicosPerSecond;
   options.shots = {{2 * pc::kPicosPerSecond, directory_ / "late.png"}};
   const Result result = run("14", options);
-  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  // A shot asked for and never taken is a capture that failed.
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("no shot"), std::string::npos) << result.errors;
   EXPECT_FALSE(std::filesystem::exists(directory_ / "late.png"));
 }
