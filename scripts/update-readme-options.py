@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Rewrites the README's table of intro's options from `intro --help`.
+"""Rewrites the README's tables of intro's options and window keys from `intro --help`.
 
 Usage: scripts/update-readme-options.py [INTRO]   (default build/bin/intro)
-A test keeps the table and the help equal; this makes the table anew.
+A test keeps the tables and the help equal; this makes them anew.
 """
 import subprocess
 import sys
@@ -30,12 +30,36 @@ for line in help_text.split("\n"):
     elif options:
         options[-1][1] = (options[-1][1] + " " + line.strip()).strip()
 
+# The "Keys in the window:" block: a key column, then the words; lines that
+# go on leave the key column blank.
+keys = []
+in_keys = False
+for line in help_text.split("\n"):
+    if line == "Keys in the window:":
+        in_keys = True
+    elif not in_keys:
+        continue
+    elif not line.strip():
+        break
+    elif line[2] != " ":
+        key, meaning = line.strip().split("  ", 1)
+        keys.append([key, meaning.strip()])
+    else:
+        keys[-1][1] += " " + line.strip()
+
 readme = Path(__file__).resolve().parent.parent / "README.md"
 lines = readme.read_text().split("\n")
-heading = next(i for i, l in enumerate(lines) if l.startswith("Options (`build/bin/intro --help`"))
-first = next(i for i in range(heading, len(lines)) if lines[i].startswith("| `"))
-last = first
-while last < len(lines) and lines[last].startswith("|"):
-    last += 1
-lines[first:last] = [f"| `{synopsis}` | {meaning} |" for synopsis, meaning in options]
+
+
+def replace_table(heading_start, rows):
+    heading = next(i for i, l in enumerate(lines) if l.startswith(heading_start))
+    first = next(i for i in range(heading, len(lines)) if lines[i].startswith("| `"))
+    last = first
+    while last < len(lines) and lines[last].startswith("|"):
+        last += 1
+    lines[first:last] = [f"| `{name}` | {meaning} |" for name, meaning in rows]
+
+
+replace_table("Options (`build/bin/intro --help`", options)
+replace_table("Keys in the window (`build/bin/intro --help`", keys)
 readme.write_text("\n".join(lines))

@@ -1,5 +1,5 @@
-// The options that `intro --help` lists, as the README's table and the manual
-// page must give them.
+// The options and the window's keys that `intro --help` lists, as the
+// README's tables and the manual page must give them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,15 +22,44 @@ inline std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The "Options:" block of the help, without -h,--help. Descriptions start
-// in one column, that of the help option's; one that does not fit beside its
-// option, or goes on, continues on the lines below.
-inline std::vector<OptionText> help_options() {
+inline std::string help_text() {
   const char* argv[] = {"intro", "--help"};
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(std::get<int>(parse_command_line(2, argv, out, err)), 0);
-  std::istringstream help(out.str());
+  return out.str();
+}
+
+// The "Keys in the window:" block of the help: each key (or keys) in its
+// column, then its meaning, going on in the lines below with the key column
+// blank.
+inline std::vector<OptionText> help_keys() {
+  std::istringstream help(help_text());
+  std::vector<OptionText> keys;
+  bool in_keys = false;
+  for (std::string line; std::getline(help, line);) {
+    if (line == "Keys in the window:") {
+      in_keys = true;
+    } else if (!in_keys) {
+      continue;
+    } else if (trimmed(line).empty()) {
+      break;
+    } else if (line.size() > 2 && line[2] != ' ') {
+      const size_t gap = line.find("  ", 2);
+      EXPECT_NE(gap, std::string::npos) << line;
+      keys.emplace_back(trimmed(line.substr(0, gap)), trimmed(line.substr(gap)));
+    } else if (!keys.empty()) {
+      keys.back().second += " " + trimmed(line);
+    }
+  }
+  return keys;
+}
+
+// The "Options:" block of the help, without -h,--help. Descriptions start
+// in one column, that of the help option's; one that does not fit beside its
+// option, or goes on, continues on the lines below.
+inline std::vector<OptionText> help_options() {
+  std::istringstream help(help_text());
   std::vector<OptionText> options;
   bool in_options = false;
   size_t column = std::string::npos;
