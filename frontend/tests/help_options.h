@@ -49,7 +49,7 @@ inline std::vector<OptionText> help_keys() {
       EXPECT_NE(gap, std::string::npos) << line;
       keys.emplace_back(trimmed(line.substr(0, gap)), trimmed(line.substr(gap)));
     } else if (!keys.empty()) {
-      keys.back().second += " " + trimmed(line);
+      keys.back().second.append(" ").append(trimmed(line));
     }
   }
   return keys;
@@ -58,6 +58,12 @@ inline std::vector<OptionText> help_keys() {
 // The "Options:" block of the help, without -h,--help. Descriptions start
 // in one column, that of the help option's; one that does not fit beside its
 // option, or goes on, continues on the lines below.
+// g++ 12 at -O3 sees an overlapping copy in std::string's operator+ that
+// cannot happen (a known false positive of its -Wrestrict); off for this function.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 inline std::vector<OptionText> help_options() {
   std::istringstream help(help_text());
   std::vector<OptionText> options;
@@ -84,5 +90,8 @@ inline std::vector<OptionText> help_options() {
   }
   return options;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace frontend::testing
