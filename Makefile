@@ -20,6 +20,12 @@ PREFIX ?= /usr/local
 FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
                    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
+# The recipes' pipes fail when their first command does; CMake's own makes
+# do not announce the directories they enter.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+MAKEFLAGS += --no-print-directory
+
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
@@ -35,22 +41,28 @@ run-deps:
 deps:
 	@scripts/install-deps.sh test
 
+# `make run` shows what it installs, one line of the build's progress and
+# then the program; CMake's own words go to $(BUILD)/configure.log.
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >$(BUILD)/configure.log 2>&1 || \
+	  { cat $(BUILD)/configure.log; exit 1; }
 
 programs: run-deps configure
-	cmake --build $(BUILD) -j$(JOBS) --target intro appgen
+	@cmake --build $(BUILD) -j$(JOBS) --target intro appgen | scripts/progress-line.sh
 
 run: programs
-	$(BUILD)/bin/intro
+	@$(BUILD)/bin/intro
 
 # The programs into $(PREFIX)/bin and their manual pages into
 # $(PREFIX)/share/man/man1.
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Release, as the programs of `make run`: with the clang++ pass, the suite is
+# built in Release by both compilers, where their optimisers warn most.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
 test: deps format-check test-build test-clang test-sanitize
