@@ -481,16 +481,6 @@ TEST_F(SessionTest, StartAtKeepsTheShowsTimesForShotsPressesAndTheLog) {
   EXPECT_EQ(testing::read_bytes(directory_ / "skipped.png"), city);
 }
 
-// Notes when the frontend's show started and the first picture it saw.
-class FirstPictureFrontend : public Frontend {
- public:
-  bool wants_frames() const override { return true; }
-  void frame_shown(const Frame& frame) override {
-    if (!first) first = frame;
-  }
-  std::optional<Frame> first;
-};
-
 TEST_F(SessionTest, StartAtRecordsTheWavFromThePartsFirstRetrace) {
   Options options;
   options.time_limit = 40 * pc::kPicosPerSecond;
@@ -499,11 +489,11 @@ TEST_F(SessionTest, StartAtRecordsTheWavFromThePartsFirstRetrace) {
   ASSERT_EQ(full_run.exit_code, kTimeLimitExitCode) << full_run.errors;
   options.start_at = "maze";
   options.wav_file = directory_ / "maze.wav";
-  FirstPictureFrontend frontend;
+  RecordingFrontend frontend;
   const Result skipping_run = run("14", options, &frontend);
   ASSERT_EQ(skipping_run.exit_code, kTimeLimitExitCode) << skipping_run.errors;
-  ASSERT_TRUE(frontend.first);
-  const pc::Picos first_retrace = frontend.first->time;
+  ASSERT_FALSE(frontend.shown.empty());
+  const pc::Picos first_retrace = frontend.shown.front().time;
   ASSERT_GT(first_retrace, 30 * pc::kPicosPerSecond);
 
   constexpr size_t kHeader = 44;

@@ -146,6 +146,18 @@ std::vector<uint8_t> tone(int frames, int rate) {
   return bytes;
 }
 
+// A headless run of the show with `options` and `frontend`, its DOS
+// directory `directory`; gives the exit code.
+int run_show(Options options, Frontend& frontend, const std::filesystem::path& directory,
+             std::ostringstream& errors) {
+  options.headless = true;
+  testing::ScriptedConsole console("14");
+  SessionSetup setup;
+  setup.machine.dos_directory = directory;
+  IntroSession session(options, console, frontend, errors, setup);
+  return session.run();
+}
+
 class VideoWriterTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(VideoWriterTest, RecordsEveryRetraceWithItsSoundAndReadsBackAsWritten) {
@@ -306,21 +318,15 @@ TEST(VideoWriter, ADiskThatFillsOnTheWayIsReportedAndThePartialFileRemoved) {
 TEST(VideoOfTheShow, HoldsEveryRetraceAndTheShotsPictureAtItsTime) {
   testing::ScratchDirectory directory;
   Options options;
-  options.headless = true;
   options.video_file = directory / "show.mp4";
   constexpr double kShotSeconds = 3.0;
   options.shots.push_back(
       {static_cast<pc::Picos>(kShotSeconds * pc::kPicosPerSecond), directory / "shot.png"});
   options.time_limit = 4 * pc::kPicosPerSecond;
-  testing::ScriptedConsole console("14");
   Frontend headless;
   std::ostringstream errors;
-  SessionSetup setup;
-  setup.machine.dos_directory = directory.path();
-  {
-    IntroSession session(options, console, headless, errors, setup);
-    EXPECT_EQ(session.run(), kTimeLimitExitCode) << errors.str();
-  }
+  EXPECT_EQ(run_show(options, headless, directory.path(), errors), kTimeLimitExitCode)
+      << errors.str();
   // The picture shown at 3 s was latched by the last retrace before it: the
   // retraces come at 412/449 of each frame period.
   const double period = 1 / kRetraceHz;
@@ -376,22 +382,16 @@ class FirstPictureFrontend : public Frontend {
 TEST(VideoOfTheShow, StartingAtAPartBeginsWithItsFirstRetrace) {
   testing::ScratchDirectory directory;
   Options options;
-  options.headless = true;
   options.start_at = "maze";
   options.video_file = directory / "maze.mkv";
   options.video_width = Frame::kWidth;
   options.video_height = Frame::kHeight;
   constexpr double kEnd = 38;
   options.time_limit = static_cast<pc::Picos>(kEnd * pc::kPicosPerSecond);
-  testing::ScriptedConsole console("14");
   FirstPictureFrontend frontend;
   std::ostringstream errors;
-  SessionSetup setup;
-  setup.machine.dos_directory = directory.path();
-  {
-    IntroSession session(options, console, frontend, errors, setup);
-    EXPECT_EQ(session.run(), kTimeLimitExitCode) << errors.str();
-  }
+  EXPECT_EQ(run_show(options, frontend, directory.path(), errors), kTimeLimitExitCode)
+      << errors.str();
   ASSERT_TRUE(frontend.first);
   const double first_retrace = pc::picos_to_seconds(frontend.first->time);
   ASSERT_GT(first_retrace, 30);
