@@ -40,6 +40,10 @@ int IntroSession::run() {
 }
 
 int IntroSession::finish(int exit_code) {
+  if ((wav_ || video_) && !recording_from_) {
+    errors_ << "intro: the run ended before " << *options_.start_at
+            << " started; --wav and --video recorded nothing of it\n";
+  }
   // A capture that failed wins over whatever ended the run (its end, the
   // time limit, the window closed): the user must not take it for complete.
   if (!close_captures()) exit_code = kFailureExitCode;
@@ -82,15 +86,6 @@ void IntroSession::make_show_visible() {
   // The sound's format as the card set it while the show was unseen, so that
   // the frontend's sound begins here, as at the start of a whole show.
   if (unheard_format_) frontend_.audio_format(*std::exchange(unheard_format_, std::nullopt));
-}
-
-void IntroSession::start_recording(pc::Picos now) {
-  recording_from_ = now;
-  // The format the card set while the show was unseen.
-  if (recording_has_format_) {
-    if (wav_) wav_->format(card_format_);
-    if (video_) video_->audio_format(card_format_);
-  }
 }
 
 std::span<const uint8_t> IntroSession::recorded_part(std::span<const uint8_t> bytes,
@@ -141,12 +136,11 @@ void IntroSession::time_advanced(pc::Picos now) {
 }
 
 void IntroSession::audio_format(const pc::AudioFormat& format) {
+  // The recordings take the format at once, their samples only from the
+  // moment they start.
   card_format_ = format;
-  recording_has_format_ = true;
-  if (recording_from_) {
-    if (wav_) wav_->format(format);
-    if (video_) video_->audio_format(format);
-  }
+  if (wav_) wav_->format(format);
+  if (video_) video_->audio_format(format);
   if (show_visible_) {
     frontend_.audio_format(format);
   } else {
@@ -210,7 +204,7 @@ void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
   const bool show = (changed || show_frame_due_) && show_visible_ && frontend_.wants_frames();
   if (show) show_frame_due_ = false;
   const bool shot = shots_.due(next_retrace);
-  if (!recording_from_ && show_visible_) start_recording(now);
+  if (!recording_from_ && show_visible_) recording_from_ = now;
   // The video takes every retrace, a new picture only when it changed.
   const bool video_frame = video_ && recording_from_;
   const bool recorded = video_frame && (changed || video_->frames() == 0);

@@ -55,7 +55,6 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   void end_abruptly_here();
   void end_show();
   void make_show_visible();
-  void start_recording(pc::Picos now);
   // The end of `bytes`, the card's output up to `now`, from the moment the
   // recording starts: all of it once that has long passed.
   std::span<const uint8_t> recorded_part(std::span<const uint8_t> bytes, pc::Picos now) const;
@@ -105,7 +104,6 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   // --start-at the part's first retrace (nothing until it has come).
   std::optional<pc::Picos> recording_from_;
   pc::AudioFormat card_format_;
-  bool recording_has_format_ = false;
   uint64_t frames_seen_ = 0;
   uint64_t part_frames_start_ = 0;
 

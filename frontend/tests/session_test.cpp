@@ -513,5 +513,22 @@ TEST_F(SessionTest, StartAtRecordsTheWavFromThePartsFirstRetrace) {
   EXPECT_TRUE(std::equal(maze.begin() + kHeader, maze.end(), full.end() - (maze.size() - kHeader)));
 }
 
+TEST_F(SessionTest, StartAtAPartTheRunNeverReachesRecordsNothingAndSaysSo) {
+  Options options;
+  options.start_at = "credits";
+  options.time_limit = 2 * pc::kPicosPerSecond;
+  options.wav_file = directory_ / "credits.wav";
+  const Result result = run("14", options);
+  EXPECT_EQ(result.exit_code, kTimeLimitExitCode) << result.errors;
+  EXPECT_NE(result.errors.find("the run ended before credits started"), std::string::npos)
+      << result.errors;
+  // A valid, empty WAV in the card's format (the GUS's 16-bit stereo).
+  const std::vector<uint8_t> wav = testing::read_bytes(directory_ / "credits.wav");
+  ASSERT_EQ(wav.size(), 44u);
+  EXPECT_EQ(testing::u32(wav, 40), 0u);
+  EXPECT_EQ(wav[22], 2);
+  EXPECT_EQ(wav[34], 16);
+}
+
 }  // namespace
 }  // namespace frontend
