@@ -1,4 +1,4 @@
-#include "frontend/live_frontend.h"
+#include "frontend/live/live_frontend.h"
 
 #include <SDL.h>
 
@@ -11,14 +11,14 @@
 #include <system_error>
 #include <thread>
 
+#include "frontend/capture/screenshot.h"
 #include "frontend/live/quiet_stderr.h"
 #include "frontend/live/scan_codes.h"
 #include "frontend/live/sdl_audio.h"
 #include "frontend/live/sdl_window.h"
 #include "frontend/live/window_title.h"
 #include "frontend/live/x11_connection.h"
-#include "frontend/pacer.h"
-#include "frontend/screenshot.h"
+#include "frontend/session/pacer.h"
 
 namespace frontend {
 

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "frontend/pc_keys.h"
+#include "frontend/session/pc_keys.h"
 
 namespace frontend {
 

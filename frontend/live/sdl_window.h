@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/frame.h"
-#include "frontend/picture_area.h"
+#include "frontend/session/frame.h"
+#include "frontend/session/picture_area.h"
 
 namespace frontend {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frontend/abrupt_end.h"
+#include "frontend/session/abrupt_end.h"
 
 namespace frontend {
 

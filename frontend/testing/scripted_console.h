@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/console.h"
+#include "frontend/session/console.h"
 
 namespace frontend::testing {
 

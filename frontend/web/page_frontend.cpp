@@ -6,7 +6,7 @@
 #include <array>
 #include <chrono>
 
-#include "frontend/options.h"
+#include "frontend/session/options.h"
 
 // The page's side of the bridge: functions of the page object that
 // page/page.js installs as Module.page before the program starts.

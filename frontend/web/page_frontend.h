@@ -13,10 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "frontend/console.h"
-#include "frontend/frontend.h"
-#include "frontend/pacer.h"
-#include "frontend/pc_keys.h"
+#include "frontend/session/console.h"
+#include "frontend/session/frontend.h"
+#include "frontend/session/pacer.h"
+#include "frontend/session/pc_keys.h"
 
 namespace frontend::web {
 

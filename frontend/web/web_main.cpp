@@ -7,8 +7,8 @@
 #include <iostream>
 #include <utility>
 
-#include "frontend/private_directory.h"
-#include "frontend/session.h"
+#include "frontend/session/private_directory.h"
+#include "frontend/session/session.h"
 #include "frontend/web/page_frontend.h"
 
 namespace {

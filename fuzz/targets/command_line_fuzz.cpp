@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontend/options.h"
+#include "frontend/cli/command_line.h"
 #include "fuzz/fuzz_check.h"
 #include "intro/driver/show_order.h"
 

@@ -1,10 +1,10 @@
 #include "tools/preview_png/preview_png.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "frontend/png/png_encoder.h"
 
 namespace preview {
 
@@ -38,26 +38,22 @@ void draw_line(RgbImage& image, double x0, double y0, double x1, double y1,
 }
 
 bool write_png(const std::string& path, const RgbImage& image) {
+  std::vector<const uint8_t*> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    rows[static_cast<std::size_t>(y)] =
+        image.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
+  }
+  const frontend::PngImage png{.width = static_cast<uint32_t>(image.width),
+                               .height = static_cast<uint32_t>(image.height),
+                               .colours = frontend::PngColours::kRgb,
+                               .palette = {},
+                               .rows = rows};
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.rgb.data() + static_cast<std::size_t>(y * image.width * 3));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  std::string error;
+  const bool encoded = frontend::encode_png(file, png, error);
+  if (!encoded) std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
+  return std::fclose(file) == 0 && encoded;
 }
 
 }  // namespace preview
