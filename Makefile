@@ -49,7 +49,7 @@ deps:
 # then the program; CMake's own words go to $(BUILD)/configure.log.
 configure:
 	@mkdir -p $(BUILD)
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >$(BUILD)/configure.log 2>&1 || \
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/configure.log 2>&1 || \
 	  { cat $(BUILD)/configure.log; exit 1; }
 
 programs: run-deps configure
@@ -69,16 +69,16 @@ package-deps:
 	@scripts/install-deps.sh package
 
 # A build of its own without the tests and benchmarks, optimised as the
-# tested build is (-O2; the package strips the debug information).
+# tested build is (-O3; the package strips the debug information).
 package: package-deps
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=OFF \
 	      -DQVN_BENCHMARKS=OFF
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target package
 
-# Release, as the programs of `make run`: with the clang++ pass, the suite is
-# built in Release by both compilers, where their optimisers warn most.
+# RelWithDebInfo optimises as Release does (CMakeLists.txt): with the clang++
+# pass, the suite is built at -O3 by both compilers, where they warn most.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
 test: deps format-check test-build test-clang test-sanitize

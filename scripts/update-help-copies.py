@@ -69,45 +69,25 @@ def usage_options(text):
     return options
 
 
-def exit_codes(text):
-    """The "Exit codes:" block as [code, meaning] pairs: a code two columns in,
-    its meaning beside it, going on in lines indented further."""
-    codes = []
-    in_codes = False
+def column_block(text, heading):
+    """The block under `heading` ("Exit codes:") as [name, meaning] pairs: a
+    name two columns in (a code, keys), its meaning after a gap of two spaces
+    or more, going on in lines indented further."""
+    rows = []
+    in_block = False
     for line in text.split("\n"):
-        if line == "Exit codes:":
-            in_codes = True
-        elif not in_codes:
+        if line == heading:
+            in_block = True
+        elif not in_block:
             continue
         elif re.match(r"  \S", line):
-            code, meaning = line.split(None, 1)
-            codes.append([code, meaning.strip()])
-        elif line.startswith("   ") and codes:
-            codes[-1][1] += " " + line.strip()
+            name, meaning = re.split(r"\s{2,}", line.strip(), maxsplit=1)
+            rows.append([name, meaning])
+        elif line.startswith("   ") and rows:
+            rows[-1][1] += " " + line.strip()
         else:
             break
-    return codes
-
-
-def window_keys(text):
-    """The "Keys in the window:" block as [keys, meaning] pairs: the keys two
-    columns in, their meaning after a gap of two spaces or more, going on in
-    lines whose key column is blank."""
-    keys = []
-    in_keys = False
-    for line in text.split("\n"):
-        if line == "Keys in the window:":
-            in_keys = True
-        elif not in_keys:
-            continue
-        elif re.match(r"  \S", line):
-            key, meaning = re.split(r"  +", line.strip(), maxsplit=1)
-            keys.append([key, meaning])
-        elif line.startswith("   ") and keys:
-            keys[-1][1] += " " + line.strip()
-        else:
-            break
-    return keys
+    return rows
 
 
 def escaped(text):
@@ -196,9 +176,9 @@ def main():
     intro_help = help_text(intro)
     appgen_help = help_text(appgen)
     intro_options = options_block(intro_help)
-    intro_codes = exit_codes(intro_help)
-    intro_keys = window_keys(intro_help)
-    appgen_codes = exit_codes(appgen_help)
+    intro_codes = column_block(intro_help, "Exit codes:")
+    intro_keys = column_block(intro_help, "Keys in the window:")
+    appgen_codes = column_block(appgen_help, "Exit codes:")
 
     def readme(lines):
         lines = replaced_table(lines, "Options (`build/bin/intro --help`",
