@@ -67,6 +67,7 @@ inline std::vector<std::string> read_lines(const fs::path& file) {
 struct JsonValue {
   bool is_string = false;
   std::string text;
+  friend bool operator==(const JsonValue&, const JsonValue&) = default;
 };
 using JsonObject = std::map<std::string, JsonValue>;
 
