@@ -19,6 +19,34 @@ constexpr uint16_t kDataLow = 0x104;
 constexpr uint16_t kDataHigh = 0x105;
 constexpr uint16_t kDramData = 0x107;
 
+// The registers that register select (P+103h) names. Voice registers act on
+// the selected voice; a read names a voice register with bit 7 set.
+enum class Register : uint8_t {
+  kVoiceControl = 0x00,  // stopped, stop, 16-bit, loop, bidirectional, IRQ, direction
+  kFrequency = 0x01,     // the step per output sample in 1/1024 samples
+  kStartHigh = 0x02,     // loop start, a 20.9 address: bits 19-7
+  kStartLow = 0x03,      // bits 6-0 and the fraction
+  kEndHigh = 0x04,       // loop end
+  kEndLow = 0x05,
+  kRampRate = 0x06,      // bits 5-0 increment, 7-6 how many periods per step
+  kRampStart = 0x07,     // the top 8 bits of the ramp's lower 12-bit volume
+  kRampEnd = 0x08,       // and of its upper one
+  kVolume = 0x09,        // the current 12-bit volume index in bits 15-4
+  kPositionHigh = 0x0A,  // the current address
+  kPositionLow = 0x0B,
+  kPan = 0x0C,              // 0 full left, 7 centre, 15 full right
+  kVolumeControl = 0x0D,    // the ramp's stopped, stop, rollover, loop, direction
+  kActiveVoices = 0x0E,     // the voices mixed, less one, in bits 5-0
+  kIrqSource = 0x0F,        // read only (8Fh): the voice whose IRQ is pending
+  kFirstGlobal = 0x40,      // 40h-4Fh: DMA, timers, sampling, DRAM address, reset
+  kDramAddressLow = 0x43,   // DRAM peek and poke address, bits 15-0
+  kDramAddressHigh = 0x44,  // bits 19-16 in the high byte's low nibble
+  kReset = 0x4C,            // bit 0 run, bit 1 DAC enable, bit 2 IRQ enable
+  kLastGlobal = 0x4F,
+};
+// A read of voice register r selects r | 80h.
+constexpr uint8_t kVoiceRead = 0x80;
+
 // Voice control (00h) and volume control (0Dh) share these bits.
 constexpr uint8_t kStopped = 0x01;
 constexpr uint8_t kStop = 0x02;
@@ -149,12 +177,13 @@ void Gf1::out16(uint16_t port, uint16_t value) {
 void Gf1::write_register(uint8_t index, uint16_t value) {
   // 8-bit registers take the high byte (the P+105h byte).
   const uint8_t byte = static_cast<uint8_t>(value >> 8);
-  if (index < 0x0E) {
+  const auto name = static_cast<Register>(index);
+  if (name < Register::kActiveVoices) {
     write_voice_register(voices_[selected_voice_], index, value);
     return;
   }
-  switch (index) {
-    case 0x0E: {
+  switch (name) {
+    case Register::kActiveVoices: {
       active_voices_register_ = byte;
       const int count = std::clamp((byte & 0x3F) + 1, kMinActiveVoices, kVoices);
       if (count == active_voices_) return;
@@ -162,11 +191,11 @@ void Gf1::write_register(uint8_t index, uint16_t value) {
       if (streaming_) start_stream();  // the same stream at the new rate
       return;
     }
-    case 0x43: dram_address_ = (dram_address_ & 0xF0000) | value; return;
-    case 0x44:
+    case Register::kDramAddressLow: dram_address_ = (dram_address_ & 0xF0000) | value; return;
+    case Register::kDramAddressHigh:
       dram_address_ = (dram_address_ & 0x0FFFF) | static_cast<uint32_t>(byte & 0x0F) << 16;
       return;
-    case 0x4C:
+    case Register::kReset:
       if ((byte & kRun) == 0) {
         // Held in reset: every voice and its ramp stops.
         for (Voice& voice : voices_) {
@@ -178,37 +207,41 @@ void Gf1::write_register(uint8_t index, uint16_t value) {
       if (!streaming_ && (byte & (kRun | kDacEnable)) == (kRun | kDacEnable)) start_stream();
       return;
     default:
-      if (index >= 0x40 && index <= 0x4F) stored_globals_[index - 0x40] = byte;
+      if (name >= Register::kFirstGlobal && name <= Register::kLastGlobal) {
+        stored_globals_[index - number_of(Register::kFirstGlobal)] = byte;
+      }
       return;
   }
 }
 
 void Gf1::write_voice_register(Voice& voice, uint8_t index, uint16_t value) {
   const uint8_t byte = static_cast<uint8_t>(value >> 8);
-  switch (index) {
-    case 0x00: voice.control = byte & 0x7F; return;  // bit 7 (IRQ pending) is read only
-    case 0x01: voice.frequency = value; return;
-    case 0x02: voice.start = with_high_word(voice.start, value); return;
-    case 0x03: voice.start = with_low_word(voice.start, value); return;
-    case 0x04: voice.end = with_high_word(voice.end, value); return;
-    case 0x05: voice.end = with_low_word(voice.end, value); return;
-    case 0x06:
+  switch (static_cast<Register>(index)) {
+    case Register::kVoiceControl:
+      voice.control = byte & 0x7F;  // bit 7 (IRQ pending) is read only
+      return;
+    case Register::kFrequency: voice.frequency = value; return;
+    case Register::kStartHigh: voice.start = with_high_word(voice.start, value); return;
+    case Register::kStartLow: voice.start = with_low_word(voice.start, value); return;
+    case Register::kEndHigh: voice.end = with_high_word(voice.end, value); return;
+    case Register::kEndLow: voice.end = with_low_word(voice.end, value); return;
+    case Register::kRampRate:
       voice.ramp_rate = byte;
       voice.ramp_countdown = ramp_period(byte);
       return;
-    case 0x07: voice.ramp_start = byte; return;
-    case 0x08: voice.ramp_end = byte; return;
-    case 0x09:
+    case Register::kRampStart: voice.ramp_start = byte; return;
+    case Register::kRampEnd: voice.ramp_end = byte; return;
+    case Register::kVolume:
       voice.volume = value >> 4;
       update_gains(voice);
       return;
-    case 0x0A: voice.position = with_high_word(voice.position, value); return;
-    case 0x0B: voice.position = with_low_word(voice.position, value); return;
-    case 0x0C:
+    case Register::kPositionHigh: voice.position = with_high_word(voice.position, value); return;
+    case Register::kPositionLow: voice.position = with_low_word(voice.position, value); return;
+    case Register::kPan:
       voice.pan = byte & 0x0F;
       update_gains(voice);
       return;
-    case 0x0D:
+    case Register::kVolumeControl:
       voice.volume_control = byte & 0x7F;
       voice.ramp_countdown = ramp_period(voice.ramp_rate);
       return;
@@ -217,31 +250,40 @@ void Gf1::write_voice_register(Voice& voice, uint8_t index, uint16_t value) {
 }
 
 uint16_t Gf1::read_register(uint8_t index) const {
-  const Voice& voice = voices_[selected_voice_];
   const auto high = [](int byte) { return static_cast<uint16_t>(byte << 8); };
-  switch (index) {
-    case 0x80: return high(voice.control);
-    case 0x81: return voice.frequency;
-    case 0x82: return static_cast<uint16_t>(voice.start >> 16);
-    case 0x83: return static_cast<uint16_t>(voice.start);
-    case 0x84: return static_cast<uint16_t>(voice.end >> 16);
-    case 0x85: return static_cast<uint16_t>(voice.end);
-    case 0x86: return high(voice.ramp_rate);
-    case 0x87: return high(voice.ramp_start);
-    case 0x88: return high(voice.ramp_end);
-    case 0x89: return static_cast<uint16_t>(voice.volume << 4);
-    case 0x8A: return static_cast<uint16_t>(voice.position >> 16);
-    case 0x8B: return static_cast<uint16_t>(voice.position);
-    case 0x8C: return high(voice.pan);
-    case 0x8D: return high(voice.volume_control);
-    case 0x8E: return high(active_voices_register_);
-    case 0x8F: return high(0xE0);  // no wave or ramp interrupt pending
-    case 0x43: return static_cast<uint16_t>(dram_address_);
-    case 0x44: return high(static_cast<int>(dram_address_ >> 16));
-    case 0x4C: return high(reset_);
-    default:
-      if (index >= 0x40 && index <= 0x4F) return high(stored_globals_[index - 0x40]);
-      return 0;
+  const auto name = static_cast<Register>(index);
+  if ((index & kVoiceRead) == 0) {
+    // Without bit 7 only the global registers read back.
+    switch (name) {
+      case Register::kDramAddressLow: return static_cast<uint16_t>(dram_address_);
+      case Register::kDramAddressHigh: return high(static_cast<int>(dram_address_ >> 16));
+      case Register::kReset: return high(reset_);
+      default:
+        if (name >= Register::kFirstGlobal && name <= Register::kLastGlobal) {
+          return high(stored_globals_[index - number_of(Register::kFirstGlobal)]);
+        }
+        return 0;
+    }
+  }
+  const Voice& voice = voices_[selected_voice_];
+  switch (static_cast<Register>(index & ~kVoiceRead)) {
+    case Register::kVoiceControl: return high(voice.control);
+    case Register::kFrequency: return voice.frequency;
+    case Register::kStartHigh: return static_cast<uint16_t>(voice.start >> 16);
+    case Register::kStartLow: return static_cast<uint16_t>(voice.start);
+    case Register::kEndHigh: return static_cast<uint16_t>(voice.end >> 16);
+    case Register::kEndLow: return static_cast<uint16_t>(voice.end);
+    case Register::kRampRate: return high(voice.ramp_rate);
+    case Register::kRampStart: return high(voice.ramp_start);
+    case Register::kRampEnd: return high(voice.ramp_end);
+    case Register::kVolume: return static_cast<uint16_t>(voice.volume << 4);
+    case Register::kPositionHigh: return static_cast<uint16_t>(voice.position >> 16);
+    case Register::kPositionLow: return static_cast<uint16_t>(voice.position);
+    case Register::kPan: return high(voice.pan);
+    case Register::kVolumeControl: return high(voice.volume_control);
+    case Register::kActiveVoices: return high(active_voices_register_);
+    case Register::kIrqSource: return high(0xE0);  // no wave or ramp interrupt pending
+    default: return 0;
   }
 }
 

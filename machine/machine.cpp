@@ -7,18 +7,19 @@ namespace pc {
 
 Machine::Machine(Host& host, const MachineConfig& config)
     : host_(host),
-      ports_(65536, nullptr),
+      ports_(65536),
       pic_(),
       pit_(pic_, now_),
       dma_(memory_),
       keyboard_(pic_),
+      vga_(now_),
       bios_(*this),
       dos_(*this, config) {
   attach_ports(0x00, 0x0F, &dma_);
   attach_ports(0x81, 0x87, &dma_);
-  attach_ports(0x20, 0x21, &pic_);
-  attach_ports(0xA0, 0xA1, &pic_);
-  attach_ports(0x40, 0x43, &pit_);
+  attach_ports(kPicMasterCommand, kPicMasterMask, &pic_);
+  attach_ports(kPicSlaveCommand, kPicSlaveMask, &pic_);
+  attach_ports(kPitChannel0, kPitCommand, &pit_);
   attach_ports(0x60, 0x60, &keyboard_);
   attach_ports(0x3C0, 0x3DF, &vga_);
   add_timed(&pit_);
@@ -27,7 +28,10 @@ Machine::Machine(Host& host, const MachineConfig& config)
 }
 
 void Machine::attach_ports(uint16_t first, uint16_t last, IoDevice* device) {
-  for (uint32_t port = first; port <= last; ++port) ports_[port] = device;
+  for (uint32_t port = first; port <= last; ++port) {
+    const auto number = static_cast<uint16_t>(port);
+    ports_[port] = {device, device != nullptr && device->polled(number)};
+  }
 }
 
 void Machine::detach_ports(uint16_t first, uint16_t last) { attach_ports(first, last, nullptr); }
@@ -42,43 +46,39 @@ void Machine::remove_timed(TimedDevice* device) {
 }
 
 uint8_t Machine::in8(uint16_t port) {
-  if (port == 0x3DA) {
-    // Reading the status costs no time, so a wait loop would spin at one
-    // moment. Two reads at one moment are the last test of one wait loop and
-    // the first of the next; a third means the program is polling, and time
-    // runs on to the moment the retrace bit changes.
-    if (last_status_read_ != now_) {
-      last_status_read_ = now_;
-      status_reads_at_moment_ = 0;
-    }
-    if (++status_reads_at_moment_ > 2) {
-      advance_to(vga_.next_status_change(now_));
-      last_status_read_ = now_;
-      status_reads_at_moment_ = 1;
-    }
-    return vga_.input_status(now_);
-  }
-  IoDevice* device = ports_[port];
+  if (ports_[port].polled) wait_for_change(*ports_[port].device, port);
+  IoDevice* const device = ports_[port].device;
   return device != nullptr ? device->in8(port) : 0xFF;
 }
 
+void Machine::wait_for_change(IoDevice& device, uint16_t port) {
+  // Reading costs no time, so a wait loop would spin at one moment. Two
+  // reads at one moment are the last test of one wait loop and the first of
+  // the next; a third means the program is polling, and time runs on to the
+  // moment the port changes.
+  if (last_poll_ != now_ || last_polled_port_ != port) {
+    last_poll_ = now_;
+    last_polled_port_ = port;
+    polls_at_moment_ = 0;
+  }
+  if (++polls_at_moment_ > 2) {
+    advance_to(device.next_change(port, now_));
+    last_poll_ = now_;
+    polls_at_moment_ = 1;
+  }
+}
+
 void Machine::out8(uint16_t port, uint8_t value) {
-  IoDevice* device = ports_[port];
+  IoDevice* const device = ports_[port].device;
   if (device == nullptr) return;
   device->out8(port, value);
-  if (device == &pic_) deliver_interrupts();
+  after_write(device);
 }
 
 uint16_t Machine::in16(uint16_t port) {
-  IoDevice* device = ports_[port];
+  IoDevice* const device = ports_[port].device;
   if (device == nullptr) return 0xFFFF;
   return device->in16(port);
-}
-
-void Machine::out16_to(IoDevice* device, uint16_t port, uint16_t value) {
-  if (device == nullptr) return;
-  device->out16(port, value);
-  if (device == &pic_) deliver_interrupts();
 }
 
 void Machine::sti() {
@@ -114,7 +114,7 @@ void Machine::deliver_interrupts() {
     if (!irq) break;
     pic_.acknowledge(*irq);
     interrupts_enabled_ = false;
-    const Routine handler = vectors_[Pic::vector_of(*irq)];
+    const Routine handler = vectors_[irq_vector(*irq)];
     if (handler) handler();
     interrupts_enabled_ = true;
   }

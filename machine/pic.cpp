@@ -11,24 +11,24 @@ int lowest_bit(uint8_t bits) { return std::countr_zero(bits); }
 
 uint8_t Pic::in8(uint16_t port) {
   switch (port) {
-    case 0x21: return mask_[0];
-    case 0xA1: return mask_[1];
+    case kPicMasterMask: return mask_[0];
+    case kPicSlaveMask: return mask_[1];
     // Command port reads give the request register (the BIOS default).
-    case 0x20: return request_[0];
-    case 0xA0: return request_[1];
+    case kPicMasterCommand: return request_[0];
+    case kPicSlaveCommand: return request_[1];
     default: return 0xFF;
   }
 }
 
 void Pic::out8(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x21: mask_[0] = value; break;
-    case 0xA1: mask_[1] = value; break;
-    case 0x20:
-    case 0xA0:
+    case kPicMasterMask: mask_[0] = value; break;
+    case kPicSlaveMask: mask_[1] = value; break;
+    case kPicMasterCommand:
+    case kPicSlaveCommand:
       // Only the non-specific end-of-interrupt is used by DOS programs of this
       // kind; other command words are accepted and change nothing.
-      if (value == 0x20) end_of_interrupt(port == 0x20 ? 0 : 1);
+      if (value == kEndOfInterrupt) end_of_interrupt(port == kPicMasterCommand ? 0 : 1);
       break;
     default: break;
   }

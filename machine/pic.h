@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "machine/device.h"
+#include "machine/pc_constants.h"
 
 namespace pc {
 
@@ -28,9 +29,6 @@ class Pic final : public IoDevice {
   std::optional<int> deliverable() const;
   // The processor takes IRQ `irq`: it moves from pending to in service.
   void acknowledge(int irq);
-  static uint8_t vector_of(int irq) {
-    return static_cast<uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8);
-  }
 
   uint8_t master_mask() const { return mask_[0]; }
   uint8_t slave_mask() const { return mask_[1]; }

@@ -9,13 +9,13 @@ uint8_t Pit::in8(uint16_t port) {
 }
 
 void Pit::out8(uint16_t port, uint8_t value) {
-  if (port == 0x43) {
+  if (port == kPitCommand) {
     // Only channel 0 with low-then-high access is wired; a command for it
     // starts a new divisor load.
     if ((value & 0xC0) == 0x00 && (value & 0x30) == 0x30) awaiting_high_byte_ = false;
     return;
   }
-  if (port != 0x40) return;
+  if (port != kPitChannel0) return;
   if (!awaiting_high_byte_) {
     low_byte_ = value;
     awaiting_high_byte_ = true;
@@ -41,7 +41,7 @@ void Pit::fire(Picos now) {
   (void)now;
   ++next_index_;
   schedule();
-  pic_.request(0);
+  pic_.request(kTimerIrq);
 }
 
 }  // namespace pc

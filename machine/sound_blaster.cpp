@@ -31,11 +31,22 @@ constexpr uint8_t kMixerReset = 0x00;
 // card's own reset values being unconfirmed.
 constexpr uint8_t kMixerResetVolume = 0xFF;
 
+// The DSP commands this model carries out; the others are taken and ignored.
+enum class Command : uint8_t {
+  kSingleCycleOutput = 0x14,  // 8-bit DMA output of length + 1 bytes (length low, high)
+  kSetTimeConstant = 0x40,    // the sample rate: 1,000,000 / (256 - TC) Hz
+  kHaltDma = 0xD0,            // pauses the 8-bit transfer
+  kSpeakerOn = 0xD1,
+  kSpeakerOff = 0xD3,  // DMA and its IRQ go on, the output is silent
+  kContinueDma = 0xD4,
+  kVersion = 0xE1,  // two bytes to read: major, minor
+};
+
 // Arguments each command takes before it acts.
-int arguments_of(uint8_t command) {
+int arguments_of(Command command) {
   switch (command) {
-    case 0x40: return 1;  // time constant
-    case 0x14: return 2;  // length - 1, low then high
+    case Command::kSetTimeConstant: return 1;    // the time constant
+    case Command::kSingleCycleOutput: return 2;  // length - 1, low then high
     default: return 0;
   }
 }
@@ -142,26 +153,25 @@ void SoundBlaster::command_byte(uint8_t value) {
   if (arguments_wanted_ == 0) {
     command_ = value;
     arguments_.clear();
-    arguments_wanted_ = arguments_of(value);
+    arguments_wanted_ = arguments_of(static_cast<Command>(value));
   } else {
     arguments_.push_back(value);
     --arguments_wanted_;
   }
   if (arguments_wanted_ > 0) return;
-  switch (command_) {
-    case 0x40: set_time_constant(arguments_[0]); break;
-    case 0x14:
-      // Single-cycle 8-bit output of length + 1 bytes. Starting a transfer
-      // drops an interrupt not yet raised.
+  switch (static_cast<Command>(command_)) {
+    case Command::kSetTimeConstant: set_time_constant(arguments_[0]); break;
+    case Command::kSingleCycleOutput:
+      // Starting a transfer drops an interrupt not yet raised.
       transfer_left_ = static_cast<uint32_t>(arguments_[0] | arguments_[1] << 8) + 1;
       transfer_paused_ = false;
       interrupt_due_ = kNever;
       break;
-    case 0xD0: transfer_paused_ = true; break;
-    case 0xD4: transfer_paused_ = false; break;
-    case 0xD1: speaker_on_ = true; break;
-    case 0xD3: speaker_on_ = false; break;
-    case 0xE1:
+    case Command::kHaltDma: transfer_paused_ = true; break;
+    case Command::kContinueDma: transfer_paused_ = false; break;
+    case Command::kSpeakerOn: speaker_on_ = true; break;
+    case Command::kSpeakerOff: speaker_on_ = false; break;
+    case Command::kVersion:
       read_buffer_.push_back(kVersionMajor);
       read_buffer_.push_back(kVersionMinor);
       break;
