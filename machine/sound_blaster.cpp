@@ -1,5 +1,8 @@
 #include "machine/sound_blaster.h"
 
+#include <algorithm>
+#include <span>
+
 #include "machine/machine.h"
 
 namespace pc {
@@ -192,9 +195,9 @@ void SoundBlaster::set_time_constant(uint8_t value) {
   ticks_done_ = 0;
 }
 
-Picos SoundBlaster::sample_time(int64_t tick) const {
-  return clock_epoch_ + tick * (256 - time_constant_) * kPicosPerMicrosecond;
-}
+Picos SoundBlaster::tick_picos() const { return (256 - time_constant_) * kPicosPerMicrosecond; }
+
+Picos SoundBlaster::sample_time(int64_t tick) const { return clock_epoch_ + tick * tick_picos(); }
 
 bool SoundBlaster::taking_bytes() const {
   return transfer_left_ > 0 && !transfer_paused_ && clock_running_;
@@ -220,20 +223,34 @@ void SoundBlaster::fire(Picos now) {
 
 void SoundBlaster::sync(Picos now) {
   if (!clock_running_) return;
-  Dma& dma = machine_.dma();
-  for (Picos tick_time = sample_time(ticks_done_ + 1); tick_time <= now;
-       tick_time = sample_time(ticks_done_ + 1)) {
-    ++ticks_done_;
-    if (taking_bytes()) {
-      if (const std::optional<uint8_t> byte = dma.take_byte(dma_channel_)) {
-        dac_ = *byte;
-        if (--transfer_left_ == 0) {
-          interrupt_due_ = tick_time;
-          ++blocks_completed_;
-        }
+  // The ticks up to `now` play in runs: the bytes the DMA channel gives,
+  // then the DAC's last level for the ticks without one.
+  const int64_t due = (now - clock_epoch_) / tick_picos();
+  if (due <= ticks_done_) return;
+  const size_t ticks = static_cast<size_t>(due - ticks_done_);
+  const size_t first = pending_output_.size();
+  pending_output_.resize(first + ticks);
+  const std::span<uint8_t> played(&pending_output_[first], ticks);
+  size_t taken = 0;
+  if (taking_bytes()) {
+    taken = machine_.dma().take_bytes(dma_channel_,
+                                      played.first(std::min<size_t>(ticks, transfer_left_)));
+    if (taken > 0) {
+      dac_ = played[taken - 1];
+      transfer_left_ -= static_cast<uint32_t>(taken);
+      if (transfer_left_ == 0) {
+        interrupt_due_ = sample_time(ticks_done_ + static_cast<int64_t>(taken));
+        ++blocks_completed_;
       }
     }
-    pending_output_.push_back(speaker_on_ ? output_scale_[dac_] : 0x80);
+  }
+  ticks_done_ = due;
+  if (!speaker_on_) {
+    std::fill(played.begin(), played.end(), uint8_t{0x80});
+  } else {
+    for (size_t i = 0; i < taken; ++i) played[i] = output_scale_[played[i]];
+    std::fill(played.begin() + static_cast<std::ptrdiff_t>(taken), played.end(),
+              output_scale_[dac_]);
   }
   flush_output();
 }

@@ -67,6 +67,7 @@ class SoundBlaster final : public IoDevice, public TimedDevice {
   void command_byte(uint8_t value);
   void set_time_constant(uint8_t value);
   void update_output_scale();
+  Picos tick_picos() const;
   Picos sample_time(int64_t tick) const;
   bool taking_bytes() const;
   void flush_output();

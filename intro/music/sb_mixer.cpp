@@ -61,32 +61,37 @@ void SbMixer::sample_offset(int channel, uint8_t parameter) {
 }
 
 void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
-  const uint8_t fraction = static_cast<uint8_t>(c.step);
-  const int whole = c.step >> 8;
-  for (unsigned& sum : sums) {
-    if (!c.active) {
-      sum += kSilence;
-      continue;
-    }
-    // Phase minus the step's fraction as an 8-bit value; the index minus the
-    // whole part and the borrow.
-    const int borrow = c.phase < fraction ? 1 : 0;
-    c.phase = static_cast<uint8_t>(c.phase - fraction);
-    const int next = static_cast<int>(c.index) - whole - borrow;
-    if (next >= 0) {
-      c.index = static_cast<uint16_t>(next);
-    } else if (c.looped) {
-      // Goes on at the restart index in the same output sample: no gap.
-      c.index = c.loop_restart;
-    } else {
-      // Silent from this very sample on.
-      c.active = false;
-      sum += kSilence;
-      continue;
-    }
-    const uint8_t byte = c.index < c.readable ? c.data[c.index] : kSilence;
-    sum += c.volume_row[byte];
+  if (!c.active) {
+    for (unsigned& sum : sums) sum += kSilence;
+    return;
   }
+  // Index and phase as one fixed-point position, the index in the high
+  // bits: subtracting the step takes the phase's borrow from the index.
+  int32_t position = c.index << 8 | c.phase;
+  const int32_t step = c.step;
+  const uint8_t* const data = c.data;
+  const uint8_t* const volume_row = c.volume_row;
+  const uint32_t readable = c.readable;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const int32_t before = position;
+    position -= step;
+    if (position < 0) {
+      if (!c.looped) {
+        // Silent from this very sample on; the index stays where it was.
+        c.active = false;
+        c.index = static_cast<uint16_t>(before >> 8);
+        c.phase = static_cast<uint8_t>(position);
+        for (; i < sums.size(); ++i) sums[i] += kSilence;
+        return;
+      }
+      // Goes on at the restart index in the same output sample: no gap.
+      position = c.loop_restart << 8 | (position & 0xFF);
+    }
+    const uint32_t index = static_cast<uint32_t>(position) >> 8;
+    sums[i] += volume_row[index < readable ? data[index] : kSilence];
+  }
+  c.index = static_cast<uint16_t>(position >> 8);
+  c.phase = static_cast<uint8_t>(position);
 }
 
 bool SbMixer::mix_run() {
