@@ -110,11 +110,11 @@ void Machine::deliver_interrupts() {
     ~Delivering() { flag = false; }
   } delivering(delivering_);
   while (interrupts_enabled_) {
-    const std::optional<int> irq = pic_.deliverable();
-    if (!irq) break;
-    pic_.acknowledge(*irq);
+    const int irq = pic_.deliverable();
+    if (irq == Pic::kNone) break;
+    pic_.acknowledge(irq);
     interrupts_enabled_ = false;
-    const Routine handler = vectors_[irq_vector(*irq)];
+    const Routine handler = vectors_[irq_vector(irq)];
     if (handler) handler();
     interrupts_enabled_ = true;
   }

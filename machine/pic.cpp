@@ -40,16 +40,16 @@ void Pic::request(int irq) {
   if (controller == 1) request_[0] |= 1u << 2;
 }
 
-std::optional<int> Pic::deliverable() const {
+int Pic::deliverable() const {
   // Fully nested mode: a request interrupts only if its priority is above
   // every IRQ in service on its controller.
   const int master_served = lowest_bit(service_[0]);
   const int master_line = lowest_bit(static_cast<uint8_t>(request_[0] & ~mask_[0]));
-  if (master_line >= master_served || master_line == 8) return std::nullopt;
+  if (master_line >= master_served || master_line == 8) return kNone;
   if (master_line != 2) return master_line;
   const int slave_served = lowest_bit(service_[1]);
   const int slave_line = lowest_bit(static_cast<uint8_t>(request_[1] & ~mask_[1]));
-  if (slave_line >= slave_served || slave_line == 8) return std::nullopt;
+  if (slave_line >= slave_served || slave_line == 8) return kNone;
   return 8 + slave_line;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "machine/device.h"
 #include "machine/pc_constants.h"
@@ -24,9 +23,11 @@ class Pic final : public IoDevice {
   // An edge on IRQ line `irq` (0 to 15): the request stays pending until it is
   // delivered, however long it is masked.
   void request(int irq);
-  // The highest-priority request that may interrupt now, if any: unmasked and
-  // above every IRQ in service.
-  std::optional<int> deliverable() const;
+  // The highest-priority request that may interrupt now (unmasked and above
+  // every IRQ in service), or kNone. A plain number: an optional returned
+  // through memory costs a stalled load on every delivery check.
+  static constexpr int kNone = -1;
+  int deliverable() const;
   // The processor takes IRQ `irq`: it moves from pending to in service.
   void acknowledge(int irq);
 

@@ -61,10 +61,6 @@ void SbMixer::sample_offset(int channel, uint8_t parameter) {
 }
 
 void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
-  if (!c.active) {
-    for (unsigned& sum : sums) sum += kSilence;
-    return;
-  }
   // Index and phase as one fixed-point position, the index in the high
   // bits: subtracting the step takes the phase's borrow from the index.
   int32_t position = c.index << 8 | c.phase;
@@ -95,13 +91,24 @@ void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun
 }
 
 bool SbMixer::mix_run() {
-  // Each channel mixes on its own; their contributions add up per sample.
+  // Each channel mixes on its own; their contributions add up per sample. An
+  // inactive channel gives 80h to every sample.
   std::array<unsigned, kSamplesPerRun> sums{};
-  for (SbMixerChannel& c : channels_) mix_channel(c, sums);
-  for (const unsigned sum : sums) {
-    // The average of four bytes cannot overflow: row 64 of the table at it.
-    buffer_[write_position_++] = static_cast<uint8_t>(sum / sm::kChannels);
+  unsigned inactive = 0;
+  for (SbMixerChannel& c : channels_) {
+    if (c.active) {
+      mix_channel(c, sums);
+    } else {
+      ++inactive;
+    }
   }
+  const unsigned silence = inactive * kSilence;
+  uint8_t* const out = buffer_ + write_position_;
+  for (int i = 0; i < kSamplesPerRun; ++i) {
+    // The average of four bytes cannot overflow: row 64 of the table at it.
+    out[i] = static_cast<uint8_t>((sums[i] + silence) / sm::kChannels);
+  }
+  write_position_ += kSamplesPerRun;
   if (write_position_ < kBufferBytes) return false;
   write_position_ = 0;
   return true;

@@ -81,7 +81,7 @@ class SbMixer {
   const SbMixerChannel& channel(int index) const { return channels_[index]; }
 
  private:
-  // Adds the channel's next 8 contributions to `sums`.
+  // Adds an active channel's next 8 contributions to `sums`.
   static void mix_channel(SbMixerChannel& channel, std::array<unsigned, kSamplesPerRun>& sums);
 
   std::array<uint16_t, song_module::kMaxNote + 1> note_steps_{};
