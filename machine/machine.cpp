@@ -130,12 +130,20 @@ void Machine::sync_devices(Picos now) {
   for (TimedDevice* device : timed_) device->sync(now);
 }
 
-void Machine::advance_to(Picos target) {
-  for (;;) {
-    const Picos next = next_event_time();
-    if (next > target || next == kNever) break;
+void Machine::advance_to(Picos target) { run_events(target, next_event_time()); }
+
+void Machine::idle() {
+  const Picos next = next_event_time();
+  run_events(next == kNever ? now_ : next, next);
+}
+
+void Machine::run_events(Picos target, Picos next) {
+  // Whether every device has been brought up to now_ since time last moved.
+  bool synced = false;
+  while (next <= target && next != kNever) {
     now_ = std::max(now_, next);
     sync_devices(now_);
+    synced = true;
     // Several devices may fall due at once; each fires in its turn. The list
     // is copied because a handler may plug a device in or out.
     std::array<TimedDevice*, kMaxTimedDevices> due;
@@ -144,17 +152,16 @@ void Machine::advance_to(Picos target) {
       if ((*device)->next_event() <= now_) (*device)->fire(now_);
     }
     deliver_interrupts();
+    next = next_event_time();
   }
-  if (target > now_) now_ = target;
-  sync_devices(now_);
+  if (target > now_) {
+    now_ = target;
+    synced = false;
+  }
+  if (!synced) sync_devices(now_);
   host_.time_advanced(now_);
   deliver_interrupts();
   check_stop();
-}
-
-void Machine::idle() {
-  const Picos next = next_event_time();
-  advance_to(next == kNever ? now_ : next);
 }
 
 void Machine::key_event(uint8_t scan_code) {

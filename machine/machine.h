@@ -131,6 +131,9 @@ class Machine {
   }
   void wait_for_change(IoDevice& device, uint16_t port);
   void deliver_interrupts();
+  // Delivers every event up to `target`, the first of them at `next`, then
+  // stands at `target` (not before now).
+  void run_events(Picos target, Picos next);
   void sync_devices(Picos now);
   Picos next_event_time() const;
   void check_stop();

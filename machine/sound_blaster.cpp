@@ -69,7 +69,6 @@ SoundBlaster::SoundBlaster(Machine& machine, uint16_t base_port, int irq, int dm
 }
 
 SoundBlaster::~SoundBlaster() {
-  flush_output();
   machine_.detach_ports(static_cast<uint16_t>(base_ + kMixerIndex),
                         static_cast<uint16_t>(base_ + kLastPort));
   machine_.remove_timed(this);
@@ -186,13 +185,13 @@ void SoundBlaster::set_time_constant(uint8_t value) {
   // The sample clock starts again from this moment at the new rate; a
   // transfer started before any rate was set waits for it.
   if (!clock_running_ || value != time_constant_) {
-    flush_output();
     machine_.host().audio_format({rate_hz(value), 1, 8});
   }
   time_constant_ = value;
   clock_running_ = true;
   clock_epoch_ = machine_.now();
   ticks_done_ = 0;
+  next_tick_ = sample_time(1);
 }
 
 Picos SoundBlaster::tick_picos() const { return (256 - time_constant_) * kPicosPerMicrosecond; }
@@ -222,19 +221,28 @@ void SoundBlaster::fire(Picos now) {
 }
 
 void SoundBlaster::sync(Picos now) {
-  if (!clock_running_) return;
-  // The ticks up to `now` play in runs: the bytes the DMA channel gives,
-  // then the DAC's last level for the ticks without one.
-  const int64_t due = (now - clock_epoch_) / tick_picos();
-  if (due <= ticks_done_) return;
-  const size_t ticks = static_cast<size_t>(due - ticks_done_);
-  const size_t first = pending_output_.size();
-  pending_output_.resize(first + ticks);
-  const std::span<uint8_t> played(&pending_output_[first], ticks);
+  if (!clock_running_ || now < next_tick_) return;
+  // The ticks due, counted by stepping: a handful between two events.
+  const Picos period = tick_picos();
+  size_t ticks = 0;
+  for (; next_tick_ <= now; next_tick_ += period) ++ticks;
+  std::array<uint8_t, 512> chunk;
+  while (ticks > 0) {
+    const size_t count = std::min(ticks, chunk.size());
+    const std::span<uint8_t> played(chunk.data(), count);
+    play(played);
+    machine_.host().audio_samples(played);
+    ticks -= count;
+  }
+}
+
+void SoundBlaster::play(std::span<uint8_t> played) {
+  // The bytes the DMA channel gives, then the DAC's last level for the
+  // ticks without one.
   size_t taken = 0;
   if (taking_bytes()) {
-    taken = machine_.dma().take_bytes(dma_channel_,
-                                      played.first(std::min<size_t>(ticks, transfer_left_)));
+    taken = machine_.dma().take_bytes(
+        dma_channel_, played.first(std::min<size_t>(played.size(), transfer_left_)));
     if (taken > 0) {
       dac_ = played[taken - 1];
       transfer_left_ -= static_cast<uint32_t>(taken);
@@ -244,21 +252,13 @@ void SoundBlaster::sync(Picos now) {
       }
     }
   }
-  ticks_done_ = due;
+  ticks_done_ += static_cast<int64_t>(played.size());
   if (!speaker_on_) {
     std::fill(played.begin(), played.end(), uint8_t{0x80});
-  } else {
-    for (size_t i = 0; i < taken; ++i) played[i] = output_scale_[played[i]];
-    std::fill(played.begin() + static_cast<std::ptrdiff_t>(taken), played.end(),
-              output_scale_[dac_]);
+    return;
   }
-  flush_output();
-}
-
-void SoundBlaster::flush_output() {
-  if (pending_output_.empty()) return;
-  machine_.host().audio_samples(pending_output_);
-  pending_output_.clear();
+  for (size_t i = 0; i < taken; ++i) played[i] = output_scale_[played[i]];
+  std::fill(played.begin() + static_cast<std::ptrdiff_t>(taken), played.end(), output_scale_[dac_]);
 }
 
 }  // namespace pc
