@@ -68,6 +68,17 @@ void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun
   const uint8_t* const data = c.data;
   const uint8_t* const volume_row = c.volume_row;
   const uint32_t readable = c.readable;
+  const int32_t last = position - kSamplesPerRun * step;
+  if (last >= 0 && static_cast<uint32_t>(position >> 8) < readable) {
+    // The common case: the run stays above the sample's start and inside
+    // the block, so every byte is read as it is.
+    for (int i = 0; i < kSamplesPerRun; ++i) {
+      sums[i] += volume_row[data[(position - (i + 1) * step) >> 8]];
+    }
+    c.index = static_cast<uint16_t>(last >> 8);
+    c.phase = static_cast<uint8_t>(last);
+    return;
+  }
   for (size_t i = 0; i < sums.size(); ++i) {
     const int32_t before = position;
     position -= step;
