@@ -1,7 +1,9 @@
 #include "machine/gf1.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "machine/machine.h"
@@ -68,6 +70,9 @@ constexpr uint32_t kDramMask = Gf1::kDramBytes - 1;
 constexpr int kVolumeSteps = 4096;
 constexpr int kBlockFrames = 512;
 
+// Four 32-bit lanes: vector registers where the target has them.
+using Lanes = int32_t __attribute__((vector_size(16)));
+
 bool runs(uint8_t control) { return (control & (kStopped | kStop)) == 0; }
 
 // 1, 8, 64 or 512 output periods per ramp step, by the rate range.
@@ -111,6 +116,22 @@ const std::array<PanGains, 16>& pan_table() {
     return pans;
   }();
   return table;
+}
+
+// Gf1::sample_at for four positions `step` apart: the bytes one by one, the
+// arithmetic in lanes.
+Lanes samples_at(const uint8_t* dram, int32_t position, int32_t step) {
+  const auto byte_at = [dram](uint32_t address) {
+    return static_cast<int32_t>(static_cast<int8_t>(dram[address & kDramMask]));
+  };
+  const Lanes positions = position + Lanes{0, step, 2 * step, 3 * step};
+  const uint32_t a0 = static_cast<uint32_t>(position) >> 9;
+  const uint32_t a1 = static_cast<uint32_t>(position + step) >> 9;
+  const uint32_t a2 = static_cast<uint32_t>(position + 2 * step) >> 9;
+  const uint32_t a3 = static_cast<uint32_t>(position + 3 * step) >> 9;
+  const Lanes here = {byte_at(a0), byte_at(a1), byte_at(a2), byte_at(a3)};
+  const Lanes next = {byte_at(a0 + 1), byte_at(a1 + 1), byte_at(a2 + 1), byte_at(a3 + 1)};
+  return here * 256 + ((next - here) * (positions & 511) >> 1);
 }
 
 }  // namespace
@@ -318,31 +339,59 @@ void Gf1::sync(Picos now) {
 }
 
 void Gf1::render(int count) {
-  std::array<int32_t, 2 * kBlockFrames> mix{};
+  // Only the frames of this block start at zero.
+  std::array<int32_t, kBlockFrames> left;
+  std::array<int32_t, kBlockFrames> right;
+  std::fill_n(left.begin(), count, 0);
+  std::fill_n(right.begin(), count, 0);
   // Held in reset nothing runs; without the DAC or the line out the voices
   // run unheard.
   if ((reset_ & kRun) != 0) {
     const bool audible = (reset_ & kDacEnable) != 0 && (mix_control_ & kLineOutOff) == 0;
-    for (int v = 0; v < active_voices_; ++v) render_voice(voices_[v], mix.data(), count, audible);
+    const Mix mix{left.data(), right.data()};
+    for (int v = 0; v < active_voices_; ++v) render_voice(voices_[v], mix, count, audible);
   }
+  // 16-bit little-endian frames, left then right, clamped.
   const size_t first = output_.size();
   output_.resize(first + 4 * static_cast<size_t>(count));
   uint8_t* out = &output_[first];
-  for (int i = 0; i < 2 * count; ++i) {
-    const int32_t sample = std::clamp<int32_t>(mix[i], -32768, 32767);
-    out[2 * i] = static_cast<uint8_t>(sample);
-    out[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four frames at a time: each is the two 16-bit samples in one word.
+    const Lanes lowest = Lanes{} - 32768;
+    const Lanes highest = Lanes{} + 32767;
+    const auto clamp = [&](Lanes value) {
+      const Lanes below = value < lowest;
+      const Lanes above = value > highest;
+      return (value & ~below & ~above) | (lowest & below) | (highest & above);
+    };
+    for (; i + 4 <= count; i += 4, out += 16) {
+      Lanes l;
+      Lanes r;
+      std::memcpy(&l, &left[i], sizeof l);
+      std::memcpy(&r, &right[i], sizeof r);
+      const Lanes frames = (clamp(l) & 0xFFFF) | (clamp(r) << 16);
+      std::memcpy(out, &frames, sizeof frames);
+    }
+  }
+  for (; i < count; ++i, out += 4) {
+    const int32_t l = std::clamp<int32_t>(left[i], -32768, 32767);
+    const int32_t r = std::clamp<int32_t>(right[i], -32768, 32767);
+    out[0] = static_cast<uint8_t>(l);
+    out[1] = static_cast<uint8_t>(l >> 8);
+    out[2] = static_cast<uint8_t>(r);
+    out[3] = static_cast<uint8_t>(r >> 8);
   }
 }
 
-void Gf1::render_voice(Voice& voice, int32_t* mix, int count, bool audible) {
+void Gf1::render_voice(Voice& voice, const Mix& mix, int count, bool audible) {
   bool wave_runs = runs(voice.control);
   bool ramp_runs = runs(voice.volume_control);
   int done = 0;
   while (done < count && (wave_runs || ramp_runs)) {
     // Up to the ramp's next step the gains stay as they are.
     const int stretch = ramp_runs ? std::min(count - done, voice.ramp_countdown) : count - done;
-    wave_runs = play_stretch(voice, mix + 2 * done, stretch, audible, wave_runs, ramp_runs);
+    wave_runs = play_stretch(voice, mix.at(done), stretch, audible, wave_runs, ramp_runs);
     done += stretch;
     if (ramp_runs) {
       voice.ramp_countdown -= stretch;
@@ -354,43 +403,36 @@ void Gf1::render_voice(Voice& voice, int32_t* mix, int count, bool audible) {
   }
 }
 
-bool Gf1::play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool wave_runs,
+bool Gf1::play_stretch(Voice& voice, const Mix& mix, int count, bool audible, bool wave_runs,
                        bool ramp_runs) const {
-  // The hot loop: position and gains in locals, the wave's boundary handled
-  // only when a step would reach it.
-  const int64_t left = voice.left_gain;
-  const int64_t right = voice.right_gain;
+  // The wave's boundary is handled only when a step would reach it; the
+  // samples short of it are one run.
   const int32_t step = voice.frequency >> 1;
   const int32_t start = voice.start;
   const int32_t end = voice.end;
   bool decreasing = (voice.control & kDecreasing) != 0;
   int32_t position = voice.position;
-  const auto mix_sample = [&](int i) {
-    if (!audible) return;
-    const int64_t sample = sample_at(position);
-    mix[2 * i] += static_cast<int32_t>(sample * left >> 16);
-    mix[2 * i + 1] += static_cast<int32_t>(sample * right >> 16);
+  const auto play = [&](int first, int samples, int32_t signed_step) {
+    if (audible) mix_samples(voice, position, signed_step, mix.at(first), samples);
   };
   int i = 0;
   while (i < count) {
     if (!wave_runs) {
       // The position holds; with the ramp running its sample sounds on.
-      if (!ramp_runs) break;  // silent from here
-      for (; i < count; ++i) mix_sample(i);
-      break;
+      if (ramp_runs) play(i, count - i, 0);
+      break;  // silent from here without it
     }
     // The samples whose step stays short of the boundary, then the one whose
     // step reaches it.
     const int32_t room = decreasing ? position - start - 1 : end - position - 1;
     const int64_t free_steps = room < 0 ? 0 : step == 0 ? count : room / step;
-    const int run_end = static_cast<int>(std::min<int64_t>(count, i + free_steps));
+    const int run = static_cast<int>(std::min<int64_t>(count - i, free_steps));
     const int32_t signed_step = decreasing ? -step : step;
-    for (; i < run_end; ++i) {
-      mix_sample(i);
-      position += signed_step;
-    }
+    play(i, run, signed_step);
+    position += run * signed_step;
+    i += run;
     if (i == count) break;
-    mix_sample(i++);
+    play(i++, 1, 0);
     voice.position = position;
     wave_runs = advance_wave(voice);
     position = voice.position;
@@ -398,6 +440,31 @@ bool Gf1::play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool
   }
   voice.position = position;
   return wave_runs;
+}
+
+void Gf1::mix_samples(const Voice& voice, int32_t position, int32_t step, const Mix& mix,
+                      int count) const {
+  const int32_t left_gain = voice.left_gain;
+  const int32_t right_gain = voice.right_gain;
+  // A sample (at most 32,512 in size) times a gain (at most 65,536) fits in
+  // 32 bits, so the lanes multiply without widening.
+  int i = 0;
+  for (; i + 4 <= count; i += 4, position += 4 * step) {
+    const Lanes sample = samples_at(dram_.data(), position, step);
+    Lanes left;
+    Lanes right;
+    std::memcpy(&left, mix.left + i, sizeof left);
+    std::memcpy(&right, mix.right + i, sizeof right);
+    left += sample * left_gain >> 16;
+    right += sample * right_gain >> 16;
+    std::memcpy(mix.left + i, &left, sizeof left);
+    std::memcpy(mix.right + i, &right, sizeof right);
+  }
+  for (; i < count; ++i, position += step) {
+    const int64_t sample = sample_at(position);
+    mix.left[i] += static_cast<int32_t>(sample * left_gain >> 16);
+    mix.right[i] += static_cast<int32_t>(sample * right_gain >> 16);
+  }
 }
 
 int32_t Gf1::sample_at(int32_t position) const {
