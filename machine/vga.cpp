@@ -182,28 +182,28 @@ void Vga::scanout(uint8_t* pixels) const {
   // planes' bytes at one memory address, which are four adjacent pixels. In
   // doubleword mode (mode 13h) the address counter steps by four bytes.
   const unsigned step = doubleword() ? 4u : 1u;
-  constexpr unsigned kGroups = kWidth / 4;
-  for (int y = 0; y < kHeight; ++y) {
-    uint8_t* row = pixels + y * kWidth;
-    const unsigned first = shown_start_ + static_cast<unsigned>(y) * kGroups;
-    if (step == 1 && (first & 0xFFFFu) + kGroups <= 0x10000u) {
-      // A row that does not wrap is one run of memory.
-      std::memcpy(row, &memory_[(first & 0xFFFFu) * 4u], kWidth);
-      continue;
+  constexpr unsigned kGroups = kWidth / 4 * kHeight;
+  const unsigned first = shown_start_ * step & 0xFFFFu;
+  if (first + step * kGroups <= 0x10000u) {
+    // The picture does not wrap: one run of memory, every fourth address of
+    // it in doubleword mode.
+    const uint8_t* const groups = &memory_[first * 4u];
+    if (step == 1) {
+      std::memcpy(pixels, groups, kWidth * kHeight);
+      return;
     }
-    if (step == 4 && (first * 4u & 0xFFFFu) + 4u * kGroups <= 0x10000u) {
-      // Every fourth address of one run of memory.
-      const uint8_t* groups = &memory_[(first * 4u & 0xFFFFu) * 4u];
-#pragma GCC unroll 8
-      for (unsigned group = 0; group < kGroups; ++group) {
-        std::memcpy(row + group * 4, groups + group * 16, 4);
-      }
-      continue;
+    using Words = uint32_t __attribute__((vector_size(16)));
+    for (unsigned group = 0; group < kGroups; group += 4) {
+      Words cells[4];
+      std::memcpy(cells, groups + group * 16, sizeof cells);
+      const Words four = {cells[0][0], cells[1][0], cells[2][0], cells[3][0]};
+      std::memcpy(pixels + group * 4, &four, sizeof four);
     }
-    for (unsigned group = 0; group < kGroups; ++group) {
-      const unsigned address = ((first + group) * step) & 0xFFFFu;
-      std::memcpy(row + group * 4, &memory_[address * 4u], 4);
-    }
+    return;
+  }
+  for (unsigned group = 0; group < kGroups; ++group) {
+    const unsigned address = ((shown_start_ + group) * step) & 0xFFFFu;
+    std::memcpy(pixels + group * 4, &memory_[address * 4u], 4);
   }
 }
 
