@@ -192,12 +192,11 @@ void Vga::scanout(uint8_t* pixels) const {
       std::memcpy(pixels, groups, kWidth * kHeight);
       return;
     }
-    using Words = uint32_t __attribute__((vector_size(16)));
-    for (unsigned group = 0; group < kGroups; group += 4) {
-      Words cells[4];
-      std::memcpy(cells, groups + group * 16, sizeof cells);
-      const Words four = {cells[0][0], cells[1][0], cells[2][0], cells[3][0]};
-      std::memcpy(pixels + group * 4, &four, sizeof four);
+    for (unsigned group = 0; group < kGroups; group += 2) {
+      uint32_t cells[2];
+      std::memcpy(&cells[0], groups + group * 16, 4);
+      std::memcpy(&cells[1], groups + group * 16 + 16, 4);
+      std::memcpy(pixels + group * 4, cells, sizeof cells);
     }
     return;
   }
