@@ -157,7 +157,9 @@ class Vga final : public IoDevice, public TimedDevice {
     mark_dirty(offset, last);
     const uint32_t planes = plane_bytes_;
     const uint32_t keep_bits = latch_keep_bits_;
-    if (keep_bits == 0 && std::has_single_bit(map_mask_)) {
+    // (A single-bit test without std::has_single_bit, whose popcount is a
+    // library call on the baseline x86-64.)
+    if (keep_bits == 0 && map_mask_ != 0 && (map_mask_ & (map_mask_ - 1)) == 0) {
       // One plane and every bit from the CPU: each store is that plane's byte.
       uint8_t* byte_at =
           memory_.data() + offset * 4u + static_cast<unsigned>(std::countr_zero(map_mask_));
