@@ -237,6 +237,42 @@ TEST_F(Gf1Test, PlayOnceStopsAtTheEndAndFallsSilent) {
   EXPECT_EQ(position(0), 108u);         // held at the end
 }
 
+TEST_F(Gf1Test, FractionalStepsInterpolateBetweenNeighbouringBytes) {
+  // Each frame is the byte at the position plus the position's fraction
+  // (1/512ths) of the way to the next byte, on the 16-bit scale; the loop
+  // carries its overshoot. Steps of a fraction, of one byte and of several,
+  // heard on each side, with runs of every length between two loop ends.
+  power_up(14);
+  const std::vector<int8_t> bytes = {
+      0, 90, -128, 127, -1, 40,  -77, 13, 100, -100, 5,   -5,  64,   -64, 33,  -33, 120, -120, 0,
+      1, -2, 3,    -4,  70, -70, 11,  22, -44, 88,   -99, 127, -128, 50,  -50, 7,   -7,  60,   0};
+  for (uint32_t i = 0; i < bytes.size(); ++i) poke(i, static_cast<uint8_t>(bytes[i]));
+  constexpr int32_t kLoopEnd = 37 * 512;
+  struct Case {
+    uint16_t frequency;
+    uint8_t pan;  // 0: all left, 15: all right
+  };
+  for (const Case c : {Case{384, 0}, Case{1000, 15}, Case{2830, 0}, Case{7777, 15}, Case{98, 0}}) {
+    play(0, 0, 37, c.frequency, true, 0);
+    write8(0x0C, c.pan);
+    host_.audio.clear();
+    epoch_ = machine_.now();
+    const std::vector<Frame> frames = frames_until(203);
+    ASSERT_EQ(frames.size(), 203u);
+    int32_t position = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const int32_t here = bytes[position >> 9];
+      const int32_t next = bytes[(position >> 9) + 1];
+      const int32_t expected = here * 256 + ((next - here) * (position & 511) >> 1);
+      const Frame& frame = frames[i];
+      ASSERT_EQ(c.pan == 0 ? frame.left : frame.right, expected) << c.frequency << " frame " << i;
+      ASSERT_EQ(c.pan == 0 ? frame.right : frame.left, 0) << c.frequency << " frame " << i;
+      position += c.frequency >> 1;
+      if (position >= kLoopEnd) position -= kLoopEnd;
+    }
+  }
+}
+
 TEST_F(Gf1Test, PitchIsTheFrequencyControlIn1024thsOfASamplePerOutputSample) {
   // A 32-byte square wave, looped: FC = 1024 gives a period of 32 output
   // samples, FC = 1536 a period of 21.33, FC = 256 one of 128.

@@ -52,6 +52,25 @@ TEST_F(MachineTest, TimerInterruptsAtTheInputClockOverTheDivisor) {
   }
 }
 
+TEST_F(MachineTest, EveryTimerInterruptFallsOnItsExactMoment) {
+  // Interrupt n comes n x divisor / 1,193,182 s after the divisor is set,
+  // rounded down to the picosecond: a period that is stepped must not drift
+  // from it over a minute of interrupts.
+  count_timer_interrupts();
+  for (const uint16_t divisor : {uint16_t{1193}, uint16_t{23864}}) {
+    timer_calls.clear();
+    program_timer(divisor);
+    const Picos start = machine.now();
+    machine.advance_to(start + 60 * kPicosPerSecond);
+    ASSERT_GT(timer_calls.size(), 2500u);
+    for (size_t n = 0; n < timer_calls.size(); ++n) {
+      ASSERT_EQ(timer_calls[n],
+                start + periods_to_picos(static_cast<int64_t>(n) + 1, divisor, Pit::kInputHz))
+          << divisor << " interrupt " << n + 1;
+    }
+  }
+}
+
 TEST_F(MachineTest, RetraceBitFollowsTheVgaFrame) {
   // Poll like a program: wait while set, then until set, and look at the
   // times at which each retrace starts and ends.
