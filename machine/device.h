@@ -63,6 +63,9 @@ class TimedDevice {
   virtual void fire(Picos now) { (void)now; }
   // Catch up with the time line: produce output up to `now`.
   virtual void sync(Picos now) { (void)now; }
+  // Whether sync() has work to do. A device whose state changes only at its
+  // own events says no and is never synced. Asked once, when it is added.
+  virtual bool follows_time() const { return true; }
 };
 
 }  // namespace pc

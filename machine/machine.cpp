@@ -39,10 +39,12 @@ void Machine::detach_ports(uint16_t first, uint16_t last) { attach_ports(first, 
 void Machine::add_timed(TimedDevice* device) {
   if (timed_.size() == kMaxTimedDevices) throw std::length_error("too many timed devices");
   timed_.push_back(device);
+  if (device->follows_time()) synced_.push_back(device);
 }
 
 void Machine::remove_timed(TimedDevice* device) {
   timed_.erase(std::remove(timed_.begin(), timed_.end(), device), timed_.end());
+  synced_.erase(std::remove(synced_.begin(), synced_.end(), device), synced_.end());
 }
 
 uint8_t Machine::in8(uint16_t port) {
@@ -103,7 +105,7 @@ void Machine::raise_irq(int irq) {
 void Machine::deliver_interrupts() {
   // A handler runs with interrupts disabled; anything it raises waits for
   // the flag to come back on when it returns.
-  if (delivering_) return;
+  if (delivering_ || !interrupts_enabled_ || !pic_.requesting()) return;
   struct Delivering {
     bool& flag;
     explicit Delivering(bool& f) : flag(f) { flag = true; }
@@ -127,7 +129,7 @@ Picos Machine::next_event_time() const {
 }
 
 void Machine::sync_devices(Picos now) {
-  for (TimedDevice* device : timed_) device->sync(now);
+  for (TimedDevice* device : synced_) device->sync(now);
 }
 
 void Machine::advance_to(Picos target) { run_events(target, next_event_time()); }

@@ -151,6 +151,8 @@ class Machine {
   // A handful: the timer, the VGA, a sound card, a frontend's key presses.
   static constexpr std::size_t kMaxTimedDevices = 16;
   std::vector<TimedDevice*> timed_;
+  // Those of them whose sync() has work (TimedDevice::follows_time).
+  std::vector<TimedDevice*> synced_;
   bool stop_requested_ = false;
   int stop_code_ = 0;
 

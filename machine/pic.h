@@ -28,6 +28,9 @@ class Pic final : public IoDevice {
   // through memory costs a stalled load on every delivery check.
   static constexpr int kNone = -1;
   int deliverable() const;
+  // Whether any unmasked request is pending (the slave's reach the master
+  // through IRQ 2): the quick test before deliverable().
+  bool requesting() const { return (request_[0] & ~mask_[0]) != 0; }
   // The processor takes IRQ `irq`: it moves from pending to in service.
   void acknowledge(int irq);
 

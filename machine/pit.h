@@ -22,6 +22,7 @@ class Pit final : public IoDevice, public TimedDevice {
   void out8(uint16_t port, uint8_t value) override;
   Picos next_event() const override;
   void fire(Picos now) override;
+  bool follows_time() const override { return false; }
 
   // The divisor in force, 1 to 65,536.
   uint32_t divisor() const { return divisor_; }

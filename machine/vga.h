@@ -97,6 +97,7 @@ class Vga final : public IoDevice, public TimedDevice {
   Picos next_change(uint16_t port, Picos now) const override;
   Picos next_event() const override;
   void fire(Picos now) override;
+  bool follows_time() const override { return false; }
 
   // Input status 1 at time `now`.
   uint8_t input_status(Picos now) const;
