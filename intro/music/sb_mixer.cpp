@@ -60,25 +60,30 @@ void SbMixer::sample_offset(int channel, uint8_t parameter) {
   if (index >= c.index) c.index = index;
 }
 
-void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
+bool SbMixer::mix_steady(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
   // Index and phase as one fixed-point position, the index in the high
   // bits: subtracting the step takes the phase's borrow from the index.
+  const int32_t position = c.index << 8 | c.phase;
+  const int32_t step = c.step;
+  const int32_t last = position - kSamplesPerRun * step;
+  if (last < 0 || static_cast<uint32_t>(position >> 8) >= c.readable) return false;
+  const uint8_t* const data = c.data;
+  const uint8_t* const volume_row = c.volume_row;
+#pragma GCC unroll 8
+  for (int i = 0; i < kSamplesPerRun; ++i) {
+    sums[i] += volume_row[data[(position - (i + 1) * step) >> 8]];
+  }
+  c.index = static_cast<uint16_t>(last >> 8);
+  c.phase = static_cast<uint8_t>(last);
+  return true;
+}
+
+void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
   int32_t position = c.index << 8 | c.phase;
   const int32_t step = c.step;
   const uint8_t* const data = c.data;
   const uint8_t* const volume_row = c.volume_row;
   const uint32_t readable = c.readable;
-  const int32_t last = position - kSamplesPerRun * step;
-  if (last >= 0 && static_cast<uint32_t>(position >> 8) < readable) {
-    // The common case: the run stays above the sample's start and inside
-    // the block, so every byte is read as it is.
-    for (int i = 0; i < kSamplesPerRun; ++i) {
-      sums[i] += volume_row[data[(position - (i + 1) * step) >> 8]];
-    }
-    c.index = static_cast<uint16_t>(last >> 8);
-    c.phase = static_cast<uint8_t>(last);
-    return;
-  }
   for (size_t i = 0; i < sums.size(); ++i) {
     const int32_t before = position;
     position -= step;
@@ -103,21 +108,25 @@ void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun
 
 bool SbMixer::mix_run() {
   // Each channel mixes on its own; their contributions add up per sample. An
-  // inactive channel gives 80h to every sample.
-  std::array<unsigned, kSamplesPerRun> sums{};
+  // inactive channel gives 80h to every sample. The steady channels (the
+  // common case) add up apart from the others, in registers.
+  std::array<unsigned, kSamplesPerRun> steady{};
+  std::array<unsigned, kSamplesPerRun> others{};
   unsigned inactive = 0;
+#pragma GCC unroll 4
   for (SbMixerChannel& c : channels_) {
-    if (c.active) {
-      mix_channel(c, sums);
-    } else {
+    if (!c.active) {
       ++inactive;
+    } else if (!mix_steady(c, steady)) {
+      mix_channel(c, others);
     }
   }
   const unsigned silence = inactive * kSilence;
   uint8_t* const out = buffer_ + write_position_;
+#pragma GCC unroll 8
   for (int i = 0; i < kSamplesPerRun; ++i) {
     // The average of four bytes cannot overflow: row 64 of the table at it.
-    out[i] = static_cast<uint8_t>((sums[i] + silence) / sm::kChannels);
+    out[i] = static_cast<uint8_t>((steady[i] + others[i] + silence) / sm::kChannels);
   }
   write_position_ += kSamplesPerRun;
   if (write_position_ < kBufferBytes) return false;
