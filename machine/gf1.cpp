@@ -129,8 +129,27 @@ Lanes samples_at(const uint8_t* dram, int32_t position, int32_t step) {
   const uint32_t a1 = static_cast<uint32_t>(position + step) >> 9;
   const uint32_t a2 = static_cast<uint32_t>(position + 2 * step) >> 9;
   const uint32_t a3 = static_cast<uint32_t>(position + 3 * step) >> 9;
-  const Lanes here = {byte_at(a0), byte_at(a1), byte_at(a2), byte_at(a3)};
-  const Lanes next = {byte_at(a0 + 1), byte_at(a1 + 1), byte_at(a2 + 1), byte_at(a3 + 1)};
+  Lanes here;
+  Lanes next;
+  if (std::max(a0, a3) < kDramMask) {
+    // No byte pair wraps at the top of the memory: each pair is one 16-bit
+    // read.
+    const auto pair_at = [dram](uint32_t address) {
+      uint16_t pair;
+      std::memcpy(&pair, dram + address, sizeof pair);
+      return static_cast<int32_t>(pair);
+    };
+    const Lanes pairs = {pair_at(a0), pair_at(a1), pair_at(a2), pair_at(a3)};
+    const Lanes low = pairs & 0xFF;
+    const Lanes high = pairs >> 8;
+    // A byte b as a signed value: (b ^ 80h) - 80h.
+    const bool little = std::endian::native == std::endian::little;
+    here = ((little ? low : high) ^ 0x80) - 0x80;
+    next = ((little ? high : low) ^ 0x80) - 0x80;
+  } else {
+    here = Lanes{byte_at(a0), byte_at(a1), byte_at(a2), byte_at(a3)};
+    next = Lanes{byte_at(a0 + 1), byte_at(a1 + 1), byte_at(a2 + 1), byte_at(a3 + 1)};
+  }
   return here * 256 + ((next - here) * (positions & 511) >> 1);
 }
 
