@@ -15,6 +15,7 @@ Machine::Machine(Host& host, const MachineConfig& config)
       vga_(now_),
       bios_(*this),
       dos_(*this, config) {
+  pic_.set_written(member_routine<&Machine::deliver_interrupts>(this));
   attach_ports(0x00, 0x0F, &dma_);
   attach_ports(0x81, 0x87, &dma_);
   attach_ports(kPicMasterCommand, kPicMasterMask, &pic_);
@@ -72,9 +73,7 @@ void Machine::wait_for_change(IoDevice& device, uint16_t port) {
 
 void Machine::out8(uint16_t port, uint8_t value) {
   IoDevice* const device = ports_[port].device;
-  if (device == nullptr) return;
-  device->out8(port, value);
-  after_write(device);
+  if (device != nullptr) device->out8(port, value);
 }
 
 uint16_t Machine::in16(uint16_t port) {

@@ -66,9 +66,7 @@ class Machine {
   // part draws.
   void out16(uint16_t port, uint16_t value) {
     IoDevice* const device = ports_[port].device;
-    if (device == nullptr) return;
-    device->out16(port, value);
-    after_write(device);
+    if (device != nullptr) device->out16(port, value);
   }
 
   // The interrupt flag (CLI / STI).
@@ -124,11 +122,6 @@ class Machine {
     IoDevice* device = nullptr;
     bool polled = false;
   };
-  // A write to the interrupt controller (a mask, an end of interrupt) may
-  // let a pending request through.
-  void after_write(const IoDevice* device) {
-    if (device == &pic_) deliver_interrupts();
-  }
   void wait_for_change(IoDevice& device, uint16_t port);
   void deliver_interrupts();
   // Delivers every event up to `target`, the first of them at `next`, then

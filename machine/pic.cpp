@@ -32,6 +32,7 @@ void Pic::out8(uint16_t port, uint8_t value) {
       break;
     default: break;
   }
+  if (written_) written_();
 }
 
 void Pic::request(int irq) {

@@ -8,6 +8,7 @@
 
 #include "machine/device.h"
 #include "machine/pc_constants.h"
+#include "machine/routine.h"
 
 namespace pc {
 
@@ -19,6 +20,9 @@ class Pic final : public IoDevice {
 
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
+  // Called after every write to the controllers' ports: a new mask or an
+  // end of interrupt may let a pending request through.
+  void set_written(Routine written) { written_ = written; }
 
   // An edge on IRQ line `irq` (0 to 15): the request stays pending until it is
   // delivered, however long it is masked.
@@ -45,6 +49,7 @@ class Pic final : public IoDevice {
   uint8_t mask_[2] = {kBootMasterMask, kBootSlaveMask};
   uint8_t request_[2] = {0, 0};
   uint8_t service_[2] = {0, 0};
+  Routine written_;
 };
 
 }  // namespace pc
