@@ -5,9 +5,10 @@
 //
 // The program runs as host code that calls in here. Time advances only when
 // it waits: repeated reads at one moment of a port that a device polls (the
-// VGA input status), idle(), a BIOS key wait. Interrupts that fall due meanwhile are delivered in
-// time order, as the interrupt flag and the controller masks allow, by calling the routine in their
-// vector. Handlers never wait, so they never nest.
+// VGA input status), idle(), a BIOS key wait. Interrupts that fall due
+// meanwhile are delivered in time order, as the interrupt flag and the
+// controller masks allow, by calling the routine in their vector. Handlers
+// never wait, so they never nest.
 #pragma once
 
 #include <array>
