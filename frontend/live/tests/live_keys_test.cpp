@@ -159,10 +159,9 @@ void run_live_with_keys(const fs::path& directory) {
   // (the second's name replaces the first's) until three seconds after the
   // second; after the pause it is as before.
   check(run.titles_after_keys ==
-            std::vector<std::string>{"Quorvane intro: city",
-                                     "Quorvane intro: city - saved intro-0001.png",
-                                     "Quorvane intro: city - saved intro-0002.png",
-                                     "Quorvane intro: city"},
+            std::vector<std::string>{
+                "Quorvane intro: city", "Quorvane intro: city - saved intro-0001.png",
+                "Quorvane intro: city - saved intro-0002.png", "Quorvane intro: city"},
         "the title names each screenshot saved for a moment");
   std::_Exit(ok ? 0 : 1);
 }
