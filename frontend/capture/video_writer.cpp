@@ -334,4 +334,11 @@ bool VideoWriter::close() {
 
 int64_t VideoWriter::frames() const { return encoding_ ? encoding_->frames : 0; }
 
+std::unique_ptr<VideoRecorder> open_video(const std::filesystem::path& file, int width, int height,
+                                          std::ostream& errors) {
+  auto video = std::make_unique<VideoWriter>(errors);
+  if (!video->open(file, width, height)) return nullptr;
+  return video;
+}
+
 }  // namespace frontend

@@ -47,4 +47,8 @@ class VideoWriter final : public VideoRecorder {
   std::ostream& errors_;
 };
 
+// A VideoOpener: a VideoWriter opened on `file`, or nothing after a message.
+std::unique_ptr<VideoRecorder> open_video(const std::filesystem::path& file, int width, int height,
+                                          std::ostream& errors);
+
 }  // namespace frontend

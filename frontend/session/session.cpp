@@ -151,6 +151,8 @@ void IntroSession::player_start() {
 }
 
 void IntroSession::part_start(std::string_view part) {
+  // A run killed from here on keeps the sound of every part before this one.
+  if (wav_) wav_->flush();
   log("part_start", {{"part", part}});
   if (!show_visible_ && show_running_ && options_.start_at == part) make_show_visible();
   part_frames_start_ = machine_.vga().changed_frames();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -49,7 +50,7 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
 
 WavWriter::~WavWriter() {
   // Only a run that ended by an exception gets here with the file open; its
-  // header already matches what it holds.
+  // header matches what it holds (the samples not yet flushed are lost).
   if (out_ >= 0) ::close(out_);
 }
 
@@ -65,29 +66,44 @@ bool WavWriter::open(const std::filesystem::path& file) {
 }
 
 void WavWriter::format(const pc::AudioFormat& format) {
-  if (data_bytes_ != 0 && format != format_) {
+  const bool recorded = data_bytes_ != 0 || !buffer_.empty();
+  if (recorded && format != format_) {
     stop("the card changed its output format; the recording ends there");
   }
-  if (data_bytes_ == 0) format_ = format;
+  if (!recorded) format_ = format;
   have_format_ = true;
 }
 
 void WavWriter::samples(std::span<const uint8_t> bytes) {
   // A card announces its format before its first samples.
   if (out_ < 0 || !recording_ || !have_format_ || bytes.empty()) return;
-  if (data_bytes_ + bytes.size() > kMaxDataBytes) {
+  if (data_bytes_ + buffer_.size() + bytes.size() > kMaxDataBytes) {
     stop("the recording reached the size limit of a WAV file and ends there");
     return;
   }
-  if (!write_all(out_, bytes)) {
+  while (!bytes.empty() && recording_) {
+    if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
+    const size_t taken = std::min(bytes.size(), kBufferBytes - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(taken));
+    bytes = bytes.subspan(taken);
+    if (buffer_.size() == kBufferBytes) flush();
+  }
+}
+
+void WavWriter::flush() {
+  if (out_ < 0 || failed_ || buffer_.empty()) return;
+  const bool written = write_all(out_, buffer_);
+  const size_t gathered = buffer_.size();
+  buffer_.clear();
+  if (!written) {
     fail("write");
     // What the failed write stored in part is cut off again, so that the
-    // header below matches the file: it ends with the samples written whole.
+    // header below matches the file: it ends with the samples flushed whole.
     [[maybe_unused]] const int cut = ::ftruncate(out_, kHeaderBytes + data_bytes_);
     write_header();
     return;
   }
-  data_bytes_ += bytes.size();
+  data_bytes_ += gathered;
   write_header();
 }
 
@@ -96,6 +112,7 @@ bool WavWriter::close() {
   if (!have_format_) {
     errors_ << "intro: no sound card played; " << file_.string() << " holds no samples\n";
   }
+  flush();
   // RIFF chunks are word-aligned: odd data takes a pad byte, which the RIFF
   // size then counts.
   if (!failed_ && data_bytes_ % 2 != 0) {

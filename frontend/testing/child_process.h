@@ -36,6 +36,7 @@ struct Ending {
 };
 
 struct ChildSetup {
+  std::filesystem::path program = INTRO_BINARY;
   std::vector<std::string> args;
   std::filesystem::path directory;  // the current directory
   std::filesystem::path tmpdir;     // TMPDIR
@@ -82,10 +83,11 @@ class IntroChild {
            {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
         ::signal(number, SIG_DFL);
       }
-      std::vector<char*> argv{const_cast<char*>(INTRO_BINARY)};
+      std::string program = setup.program.string();
+      std::vector<char*> argv{program.data()};
       for (std::string& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
-      ::execv(INTRO_BINARY, argv.data());
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     for (const int fd : {in[0], out[1], err[1], log[1]}) ::close(fd);
@@ -120,8 +122,10 @@ class IntroChild {
   bool wait_for_output(const std::string& text) { return read_until(out_, out_text_, text); }
   // Reads the event log until a line with this event has come.
   bool wait_for_event(const std::string& event) {
-    return read_until(log_, log_text_, "\"event\":\"" + event + "\"");
+    return wait_for_log("\"event\":\"" + event + "\"");
   }
+  // Reads the event log until `text` has appeared in it.
+  bool wait_for_log(const std::string& text) { return read_until(log_, log_text_, text); }
   const std::string& log_text() const { return log_text_; }
 
   // Closes stdin, collects what is left and waits for the end.

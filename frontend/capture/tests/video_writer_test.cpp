@@ -251,7 +251,7 @@ TEST(VideoOfTheShow, HoldsEveryRetraceAndTheShotsPictureAtItsTime) {
   std::ostringstream errors;
   SessionSetup setup;
   setup.machine.dos_directory = directory.path();
-  setup.captures = native_captures();
+  setup.captures = native_captures(open_video);
   {
     IntroSession session(options, console, headless, errors, setup);
     EXPECT_EQ(session.run(), kTimeLimitExitCode) << errors.str();
