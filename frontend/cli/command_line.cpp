@@ -205,6 +205,11 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
             return parse_video_size(text) ? std::string{} : "expected WxH, e.g. 1280x960";
           },
           ""));
+  app.add_option("--video-threads", options.video_threads,
+                 "The video encoder's threads (1 to 64; default the cores, at most 6, which keeps "
+                 "the memory under 200 MB at the default size)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 64).description(""));
   std::string start_at;
   std::string part_list;
   for (const intro::ShowEntry& entry : intro::show_order()) {

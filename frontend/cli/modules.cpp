@@ -58,10 +58,10 @@ std::unique_ptr<Frontend> load_live_frontend(const Options& options, const StopS
 }
 
 VideoOpener module_video_opener() {
-  return [](const std::filesystem::path& file, int width, int height,
+  return [](const std::filesystem::path& file, int width, int height, int threads,
             std::ostream& errors) -> std::unique_ptr<VideoRecorder> {
     const auto* video = load_module<VideoModule>("video", "qvn_video_module", errors);
-    return video ? video->open(file, width, height, errors) : nullptr;
+    return video ? video->open(file, width, height, threads, errors) : nullptr;
   };
 }
 

@@ -26,7 +26,7 @@ struct LiveModule {
 struct VideoModule {
   const char* version;
   std::unique_ptr<VideoRecorder> (*open)(const std::filesystem::path& file, int width, int height,
-                                         std::ostream& errors);
+                                         int threads, std::ostream& errors);
 };
 
 // The window frontend from the module "live" (see make_live_frontend);

@@ -56,7 +56,8 @@ bool IntroSession::open_captures() {
               << ": this program records no video\n";
       return false;
     }
-    video_ = open_video_(options_.video_file, options_.video_width, options_.video_height, errors_);
+    video_ = open_video_(options_.video_file, options_.video_width, options_.video_height,
+                         options_.video_threads, errors_);
     if (!video_) return false;
   }
   return shots_.check_files();
