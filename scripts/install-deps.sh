@@ -53,13 +53,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # apt's own account goes to a log, shown only when it fails.
+  log=$(mktemp)
+  if ! { $sudo apt-get update -q && $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+  echo "Installed: ${missing[*]}"
 fi
 
 # The browser tests' driver: puppeteer-core drives the Chromium above and
-# downloads no browser of its own.
-web_tests="$(dirname "$0")/../frontend/web/tests"
-if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
-  npm ci --prefix "$web_tests" --no-audit --no-fund
-fi
+# downloads no browser of its own. The intro's page and appgen's page each
+# have their own.
+for web_tests in "$(dirname "$0")/../frontend/web/tests" "$(dirname "$0")/../appgen/web/tests"; do
+  if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
+    npm ci --prefix "$web_tests" --no-audit --no-fund
+  fi
+done

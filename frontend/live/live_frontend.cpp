@@ -16,6 +16,7 @@
 #include "frontend/live/scan_codes.h"
 #include "frontend/live/sdl_audio.h"
 #include "frontend/live/sdl_window.h"
+#include "frontend/live/window_title.h"
 #include "frontend/live/x11_connection.h"
 #include "frontend/session/pacer.h"
 
@@ -29,6 +30,8 @@ constexpr int kWindowClosedExitCode = 0;
 constexpr int kFailureExitCode = 1;
 // How often a paused run looks for signals.
 constexpr int kPauseWaitMs = 50;
+// How long the title shows the name of a screenshot saved, in show time.
+constexpr pc::Picos kNoteShown = 3 * pc::kPicosPerSecond;
 
 // SDL ends after everything made with it.
 struct SdlSession {
@@ -91,14 +94,14 @@ class LiveFrontend final : public Frontend {
       stop_code_ = kFailureExitCode;
       return;
     }
-    if (!title_.empty()) window_.set_title(title_);
+    update_title();
     if (have_frame_) window_.show(last_frame_);
-    pacer_.start(now, Pacer::Clock::now());
+    pacer_.start(now);
   }
 
   void part_started(std::string_view part) override {
-    title_ = "Quorvane intro: " + std::string(part);
-    window_.set_title(title_);
+    part_ = part;
+    update_title();
   }
 
   void show_ended() override {
@@ -122,13 +125,18 @@ class LiveFrontend final : public Frontend {
   void audio_samples(std::span<const uint8_t> bytes) override { audio_.queue(bytes); }
 
   std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override {
+    now_ = now;
+    if (!note_.empty() && now >= note_until_) {
+      note_.clear();
+      update_title();
+    }
     const Pacer::Clock::time_point wall = Pacer::Clock::now();
     if (wall >= next_event_poll_) {
       read_events(machine);
       next_event_poll_ = wall + kEventPollInterval;
     }
     if (paused_) wait_while_paused(machine, now);
-    const std::chrono::nanoseconds delay = pacer_.delay(now, wall, audio_.queued());
+    const std::chrono::nanoseconds delay = pacer_.delay(now, audio_.queued());
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     return stop_code_;
   }
@@ -143,14 +151,17 @@ class LiveFrontend final : public Frontend {
   // comes again, the run is ended, or a stop signal arrives.
   void wait_while_paused(pc::Machine& machine, pc::Picos now) {
     audio_.pause(true);
+    update_title();
     SDL_Event event;
     while (paused_ && !stop_code_ && !signals_.raised()) {
       if (SDL_WaitEventTimeout(&event, kPauseWaitMs) != 0) handle(machine, event);
     }
     paused_ = false;
+    update_title();
     audio_.pause(false);
-    // The pace starts afresh instead of racing to make up the pause.
-    pacer_.start(now, Pacer::Clock::now());
+    // The pace goes on from here at once, neither racing to make up the
+    // pause nor sleeping it off.
+    pacer_.start(now);
   }
 
   void handle(pc::Machine& machine, const SDL_Event& event) {
@@ -203,14 +214,23 @@ class LiveFrontend final : public Frontend {
     if (const std::optional<std::filesystem::path> saved =
             save_screenshot(last_frame_, here, errors_)) {
       errors_ << "intro: saved " << saved->filename().string() << "\n";
+      note_ = "saved " + saved->filename().string();
+      note_until_ = now_ + kNoteShown;
+      update_title();
     }
   }
+
+  void update_title() { window_.set_title(window_title(part_, paused_, note_)); }
 
   SdlSession sdl_;
   SdlWindow::Look look_;
   const StopSignals& signals_;
   std::ostream& errors_;
-  std::string title_;
+  std::string part_;
+  // What the title says besides, until virtual time `note_until_`.
+  std::string note_;
+  pc::Picos note_until_ = 0;
+  pc::Picos now_ = 0;
   bool paused_ = false;
   SdlWindow window_;
   SdlAudio audio_;

@@ -55,8 +55,9 @@ struct Options {
   int volume_percent = 100;
   std::optional<int> audio_buffer_frames;  // nothing: about 10 ms
   // Set: the show runs unseen and unheard, as fast as the CPU allows, until
-  // this part starts (the frontend's window and sound begin there; captures
-  // keep the whole run).
+  // this part starts (the frontend's window and sound begin there, the WAV
+  // and the video at its first retrace; shots, presses and the log keep the
+  // show's virtual times).
   std::optional<std::string> start_at;
   std::filesystem::path video_file;  // empty: no video
   int video_width = kDefaultVideoWidth;

@@ -31,17 +31,18 @@ void put_tag(uint8_t*& at, const char (&tag)[5]) {
 }
 
 // Writes all of `bytes` at the file's position; false (with errno) if the
-// file took less.
-bool write_all(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
+// file took less, `written` saying how much it took.
+bool write_all(int fd, std::span<const uint8_t> bytes, size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) {
       errno = ENOSPC;
       return false;
     }
-    bytes = bytes.subspan(static_cast<size_t>(written));
+    written += static_cast<size_t>(count);
   }
   return true;
 }
@@ -92,18 +93,19 @@ void WavWriter::samples(std::span<const uint8_t> bytes) {
 
 void WavWriter::flush() {
   if (out_ < 0 || failed_ || buffer_.empty()) return;
-  const bool written = write_all(out_, buffer_);
-  const size_t gathered = buffer_.size();
+  size_t written = 0;
+  const bool complete = write_all(out_, buffer_, written);
   buffer_.clear();
-  if (!written) {
+  if (!complete) {
     fail("write");
-    // What the failed write stored in part is cut off again, so that the
-    // header below matches the file: it ends with the samples flushed whole.
+    // The file keeps the sample frames it took whole; the rest of a frame
+    // is cut off again, so that the header below matches the file.
+    const auto frame_bytes = static_cast<size_t>(std::max(1, format_.channels * format_.bits / 8));
+    data_bytes_ += written - written % frame_bytes;
     [[maybe_unused]] const int cut = ::ftruncate(out_, kHeaderBytes + data_bytes_);
-    write_header();
-    return;
+  } else {
+    data_bytes_ += written;
   }
-  data_bytes_ += gathered;
   write_header();
 }
 
@@ -117,7 +119,8 @@ bool WavWriter::close() {
   // size then counts.
   if (!failed_ && data_bytes_ % 2 != 0) {
     const uint8_t pad = 0;
-    if (write_all(out_, {&pad, 1})) {
+    size_t written = 0;
+    if (write_all(out_, {&pad, 1}, written)) {
       padded_ = true;
       write_header();
     } else {

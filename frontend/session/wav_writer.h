@@ -5,8 +5,8 @@
 // header is rewritten to count what the file then holds, so that the file is
 // a valid WAV of what it holds whenever the run ends, even when it is killed
 // (a kill loses at most the samples gathered since the last flush). A write
-// that fails (a full disk) is reported at once; the file is cut back to the
-// samples flushed whole and the recording ends there. A WAV holds one
+// that fails (a full disk) is reported at once; the file keeps the sample
+// frames it took whole and the recording ends there. A WAV holds one
 // format: should the card change its format after samples were recorded,
 // the recording ends there too (with a message).
 #pragma once

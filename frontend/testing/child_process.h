@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,9 @@ class IntroChild {
   static constexpr std::chrono::seconds kGuard{120};
 
   explicit IntroChild(const ChildSetup& setup) {
+    // A write to a child that has ended fails with EPIPE instead of ending
+    // the test.
+    ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2], log[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -110,8 +114,13 @@ class IntroChild {
 
   pid_t pid() const { return pid_; }
 
+  // A child that has ended without reading them (a usage error) leaves the
+  // pipe without a reader: that is no failure of the typing, and what it did
+  // instead is in its ending.
   void type(const std::string& keys) {
-    ASSERT_EQ(::write(in_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    const ssize_t written = ::write(in_, keys.data(), keys.size());
+    if (written < 0 && errno == EPIPE) return;
+    ASSERT_EQ(written, static_cast<ssize_t>(keys.size()));
   }
   void close_input() {
     if (in_ >= 0) ::close(in_);

@@ -7,7 +7,7 @@
 #include "appgen/terminal/terminal.h"
 
 int main() {
-  return appgen::RunOnTerminal([](appgen::Console& console) {
+  return appgen::run_on_terminal([](appgen::Console& console) {
     console.TextColor(7);
     console.ClrScr();
     console.TextColor(15);
@@ -19,12 +19,21 @@ int main() {
     console.GotoXY(1, 2);
     console.TextColor(7);
     console.Write("keys:");
-    console.SetCursorType(12, 13);
+    console.set_cursor_type(12, 13);
     for (;;) {
       const uint8_t key = console.ReadKey();
+      // g++ 12 at -O3 sees an overlapping copy in std::string's operator+ that
+      // cannot happen (a known false positive of its -Wrestrict); off here only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
       console.Write(" " + std::to_string(key));
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
       if (key == 'q') return;
-      if (key == 'h') console.SetCursorType(1, 0);
+      if (key == 'h') console.set_cursor_type(1, 0);
       if (key == 'e') throw appgen::ProgramExit{3, "Runtime error 003 at 0000:0000."};
       if (key == 's') {
         console.Write(" sleeping");

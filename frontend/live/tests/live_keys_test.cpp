@@ -2,7 +2,7 @@
 // put into SDL's event queue as a window would get them): F12 saves the shown
 // picture under the next free intro-NNNN.png, Pause holds the show until it
 // comes again, and neither reaches the emulated keyboard; the window's title
-// names the part being shown.
+// names the part being shown and, for a moment, the screenshot saved.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,6 +70,13 @@ class KeyedLiveRun final : public Frontend {
       ++next_;
     }
     const std::optional<int> stop = live_.time_advanced(machine, now);
+    // The title the run left as it came back, at the times of the keys.
+    if (SDL_Window* window = SDL_GetWindowFromID(1); window != nullptr) {
+      const std::string title = SDL_GetWindowTitle(window);
+      if (titles_after_keys.empty() || titles_after_keys.back() != title) {
+        titles_after_keys.push_back(title);
+      }
+    }
     // Once the run has taken the pause key, it returns only after the key
     // came again.
     if (resumer_.joinable() && !key_waiting() && !resumed_) returned_while_paused = true;
@@ -84,6 +91,8 @@ class KeyedLiveRun final : public Frontend {
   };
   std::vector<Key> keys;
   std::vector<std::string> titles;
+  // Each title the window had when the run came back from a step, once.
+  std::vector<std::string> titles_after_keys;
   bool frontend_key_reached = false;
   bool returned_while_paused = false;
 
@@ -111,7 +120,7 @@ void run_live_with_keys(const fs::path& directory) {
   fs::current_path(directory);
   Options options;
   options.no_sound = true;
-  options.time_limit = 3 * pc::kPicosPerSecond / 2;
+  options.time_limit = 4 * pc::kPicosPerSecond;
   std::ostringstream errors;
   const StopSignals signals;
   std::unique_ptr<Frontend> live = make_live_frontend(options, signals, errors);
@@ -146,6 +155,15 @@ void run_live_with_keys(const fs::path& directory) {
   check(!run.titles.empty() && run.titles.front() == "Quorvane intro: city",
         "the title names the part");
   check(errors.str().find("saved intro-0001.png") != std::string::npos, "F12 says what it saved");
+  // The title says it too, for a moment of show time: from the first F12 on
+  // (the second's name replaces the first's) until three seconds after the
+  // second; after the pause it is as before.
+  check(run.titles_after_keys ==
+            std::vector<std::string>{"Quorvane intro: city",
+                                     "Quorvane intro: city - saved intro-0001.png",
+                                     "Quorvane intro: city - saved intro-0002.png",
+                                     "Quorvane intro: city"},
+        "the title names each screenshot saved for a moment");
   std::_Exit(ok ? 0 : 1);
 }
 

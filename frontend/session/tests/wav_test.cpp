@@ -224,9 +224,9 @@ TEST(Wav, HeaderCountsWhatTheFileHoldsAfterEveryFlushAndAfterAFullDisk) {
   }
   EXPECT_NE(errors.str().find("cannot write " + file.string()), std::string::npos) << errors.str();
   EXPECT_FALSE(writer.close());
-  // The blocks that did not fit are cut off again; the pad byte could not be
+  // The file keeps what fitted of the blocks; the pad byte could not be
   // written, so none is counted.
-  expect_holds(3 * 3'001u);
+  expect_holds(3 * 3'001u + 1'000u);
 }
 
 TEST(Wav, AFullBufferIsFlushedWithItsHeader) {
