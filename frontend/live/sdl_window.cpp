@@ -36,16 +36,21 @@ bool gl_draws_in_software(SDL_Renderer* renderer) {
   return false;
 }
 
-SDL_Renderer* make_renderer(SDL_Window* window) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  // A renderer the user named (SDL_RENDER_DRIVER) is kept.
-  if (renderer == nullptr || std::getenv("SDL_RENDER_DRIVER") != nullptr ||
-      !gl_draws_in_software(renderer)) {
-    return renderer;
-  }
-  SDL_DestroyRenderer(renderer);
+SDL_Renderer* software_renderer(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* make_renderer(SDL_Window* window) {
+  // A renderer the user named (SDL_RENDER_DRIVER) is kept.
+  const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+  // Where OpenGL could only draw on the CPU it is not even loaded: a
+  // software OpenGL brings a whole compiler, which stays loaded once tried.
+  if (!named && x11_lacks_direct_rendering(window)) return software_renderer(window);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr || named || !gl_draws_in_software(renderer)) return renderer;
+  SDL_DestroyRenderer(renderer);
+  return software_renderer(window);
 }
 
 bool is_software(SDL_Renderer* renderer) {
