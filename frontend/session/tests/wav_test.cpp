@@ -193,16 +193,25 @@ TEST(Wav, FullDevicesAreRefusedAtOnce) {
   EXPECT_NE(errors.str().find("cannot write /dev/full"), std::string::npos) << errors.str();
 }
 
+// A writer recording into a file of its own, its format announced.
+struct WavRecording {
+  explicit WavRecording(const pc::AudioFormat& format) {
+    EXPECT_TRUE(writer.open(file));
+    writer.format(format);
+  }
+  testing::ScratchDirectory directory;
+  const std::filesystem::path file = directory / "show.wav";
+  std::ostringstream errors;
+  WavWriter writer{errors};
+};
+
 // After every flush, and after a full disk ended the recording, the header
 // counts exactly the samples the file holds; what was gathered since the last
 // flush is not in the file yet, and the header does not count it.
 TEST(Wav, HeaderCountsWhatTheFileHoldsAfterEveryFlushAndAfterAFullDisk) {
-  testing::ScratchDirectory directory;
-  const std::filesystem::path file = directory / "show.wav";
-  std::ostringstream errors;
-  WavWriter writer(errors);
-  ASSERT_TRUE(writer.open(file));
-  writer.format({15'151, 1, 8});
+  WavRecording recording({15'151, 1, 8});
+  const std::filesystem::path& file = recording.file;
+  WavWriter& writer = recording.writer;
   const std::vector<uint8_t> block(3'001, 0x80);  // odd: no pad before the end
   const auto expect_holds = [&](uint32_t data_bytes) {
     const std::vector<uint8_t> wav = testing::read_bytes(file);
@@ -222,7 +231,8 @@ TEST(Wav, HeaderCountsWhatTheFileHoldsAfterEveryFlushAndAfterAFullDisk) {
     writer.samples(block);
     writer.flush();
   }
-  EXPECT_NE(errors.str().find("cannot write " + file.string()), std::string::npos) << errors.str();
+  EXPECT_NE(recording.errors.str().find("cannot write " + file.string()), std::string::npos)
+      << recording.errors.str();
   EXPECT_FALSE(writer.close());
   // The file keeps what fitted of the blocks; the pad byte could not be
   // written, so none is counted.
@@ -230,12 +240,9 @@ TEST(Wav, HeaderCountsWhatTheFileHoldsAfterEveryFlushAndAfterAFullDisk) {
 }
 
 TEST(Wav, AFullBufferIsFlushedWithItsHeader) {
-  testing::ScratchDirectory directory;
-  const std::filesystem::path file = directory / "show.wav";
-  std::ostringstream errors;
-  WavWriter writer(errors);
-  ASSERT_TRUE(writer.open(file));
-  writer.format({44'100, 2, 16});
+  WavRecording recording({44'100, 2, 16});
+  const std::filesystem::path& file = recording.file;
+  WavWriter& writer = recording.writer;
   std::vector<uint8_t> samples(WavWriter::kBufferBytes * 2 + 100);
   for (size_t at = 0; at < samples.size(); ++at) samples[at] = static_cast<uint8_t>(at * 7);
   writer.samples(samples);
