@@ -29,6 +29,7 @@ class MissingModules : public ::testing::TestWithParam<ModuleCase> {};
 
 TEST_P(MissingModules, AreAClearErrorBeforeTheShow) {
   const ModuleCase& test = GetParam();
+  if (!QVN_LIVE && std::string(test.module) == "live") GTEST_SKIP() << "a build without a window";
   ChildDirectories directories;
   // A copy of the program without the modules beside it.
   const fs::path program = directories.tmp() / "bin" / "intro";
