@@ -1,7 +1,8 @@
 #!/bin/sh
-# How soon the intro answers: `intro --version`, and a headless run whose
-# input is empty, which starts, shows the dialog's first question and ends
-# (an upper bound of the start before the dialog). Each the mean of RUNS
+# How soon the intro answers: `intro --version`, and a headless run and a
+# window's run whose input is empty, which start, show the dialog's first
+# question and end (an upper bound of the start before the dialog; the
+# window's module loads only after it). Each the mean of RUNS
 # (default 50) runs, as a user's shell starts it. Prints
 # "program_start what=... ms=T goal_ratio=R", the goal being under 10 ms
 # (R = 10 / T; 1 or more meets it).
@@ -31,3 +32,4 @@ measure() {
 
 measure version "$intro" --version
 measure to_the_dialog "$intro" --headless --dos-dir "$dir"
+measure to_the_dialog_of_a_window env DISPLAY=:unused "$intro" --dos-dir "$dir"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 #include "frontend/cli/stop_signals.h"
 #include "frontend/session/captures.h"
@@ -29,10 +30,15 @@ struct VideoModule {
                                          int threads, std::ostream& errors);
 };
 
-// The window frontend from the module "live" (see make_live_frontend);
-// nothing, after a message on `errors`, when the module cannot be loaded.
+// The window frontend of the module "live" (see make_live_frontend),
+// loaded when the run first needs it, after the dialog's first question: the
+// terminal's dialog comes without SDL's libraries. Nothing, after a message
+// on `errors`, when no display is named at all. A module that cannot be
+// loaded ends the run with exit code 1, after a message.
 std::unique_ptr<Frontend> load_live_frontend(const Options& options, const StopSignals& signals,
                                              std::ostream& errors);
+// Says that a run that asks for a window has no display: `why`.
+void report_no_display(std::ostream& errors, std::string_view why);
 // Opens videos through the module "video", loaded at the first opening (a
 // missing module fails that opening, after a message).
 VideoOpener module_video_opener();

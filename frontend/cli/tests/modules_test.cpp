@@ -1,6 +1,9 @@
 // The program's modules (the window's and the video's) are found beside the
 // program's real folder, also when it is started through a link, and a
-// program whose module is missing says so and ends with 1 before the show.
+// program whose module is missing says so and ends with 1 before the show:
+// the video's before the dialog, as every capture is checked, the window's
+// during the dialog, as the window's module is loaded only once the run
+// first needs it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +26,7 @@ struct ModuleCase {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> environment;
   const char* module;
+  bool asks_first;
 };
 
 class MissingModules : public ::testing::TestWithParam<ModuleCase> {};
@@ -45,13 +49,14 @@ TEST_P(MissingModules, AreAClearErrorBeforeTheShow) {
   EXPECT_NE(ending.err.find(std::string("cannot load the ") + test.module + " module"),
             std::string::npos)
       << ending.err;
-  EXPECT_EQ(ending.out.find("I have [1]"), std::string::npos) << ending.out;
+  EXPECT_EQ(ending.out.find("I have [1]") != std::string::npos, test.asks_first) << ending.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, MissingModules,
-    ::testing::Values(ModuleCase{"Video", {"--headless", "--video", "show.mp4"}, {}, "video"},
-                      ModuleCase{"Window", {}, {{"DISPLAY", ":999"}}, "live"}),
+    ::testing::Values(
+        ModuleCase{"Video", {"--headless", "--video", "show.mp4"}, {}, "video", false},
+        ModuleCase{"Window", {}, {{"DISPLAY", ":999"}}, "live", true}),
     [](const ::testing::TestParamInfo<ModuleCase>& run) { return run.param.name; });
 
 TEST(Modules, AreFoundBesideTheProgramsRealFolderThroughALink) {
