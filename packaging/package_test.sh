@@ -136,10 +136,12 @@ for file in out run.jsonl city.png show.wav; do
   cmp -s "$dir/installed/$file" "$dir/built/$file" || fail "the installed intro's $file differs"
 done
 [ -s "$dir/installed/show.mkv" ] || fail "the installed intro made no video"
-# The window's module answers that there is no display.
-answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$prefix/bin/intro" </dev/null 2>&1)
+# The window's module, loaded after the dialog, answers that the display
+# named cannot be reached.
+answer=$(printf 14 | env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4095 SDL_AUDIODRIVER=dummy \
+  "$prefix/bin/intro" --dos-dir "$dir" 2>&1 >/dev/null)
 case $answer in
-  *"no display for the window"*) ;;
+  *"cannot reach DISPLAY=:4095"*) ;;
   *) fail "the installed intro's window module did not answer: $answer" ;;
 esac
 echo "installed ($mode): every file in place, the programs stripped, the show as built"
