@@ -6,12 +6,41 @@
 # in the build, so a target sees the headers of exactly the libraries it links
 # and a missing link is a build error.
 
-# qvn_library(NAME [SOURCES file...] [LINKS lib...] [PRIVATE_LINKS lib...])
+# qvn_headers_of(OUT lib...): the include folders of the libraries given and
+# of every library of ours they link, for code that uses their headers
+# without linking them (a module resolves their symbols in the program).
+function(qvn_headers_of out)
+  set(folders)
+  set(pending ${ARGN})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending library)
+    if(NOT TARGET ${library} OR library IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${library})
+    get_target_property(library_folders ${library} INTERFACE_INCLUDE_DIRECTORIES)
+    if(library_folders)
+      list(APPEND folders ${library_folders})
+    endif()
+    get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES folders)
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# qvn_library(NAME [SOURCES file...] [LINKS lib...] [PRIVATE_LINKS lib...]
+#             [HEADERS_OF lib...] [MODULE_CODE])
 # The library of the current source folder: the SOURCES given, or else every
 # .cpp of the folder (a folder of headers only makes an interface library).
-# LINKS are public dependencies, PRIVATE_LINKS private ones.
+# LINKS are public dependencies, PRIVATE_LINKS private ones; HEADERS_OF are
+# libraries whose headers it uses but whose code it leaves to the program
+# (see qvn_module). MODULE_CODE builds it position-independent, for a module.
 function(qvn_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "MODULE_CODE" "" "SOURCES;LINKS;PRIVATE_LINKS;HEADERS_OF" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -24,11 +53,42 @@ function(qvn_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS} qvn_options PRIVATE ${ARG_PRIVATE_LINKS})
+    if(ARG_HEADERS_OF)
+      qvn_headers_of(header_folders ${ARG_HEADERS_OF})
+      target_include_directories(${name} PUBLIC ${header_folders})
+    endif()
+    if(ARG_MODULE_CODE)
+      set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${include_root})
     target_link_libraries(${name} INTERFACE ${ARG_LINKS} qvn_options)
   endif()
+endfunction()
+
+# Where the program's modules are, relative to the folder of the program, in
+# the build as installed: a private folder, below lib/quorvane so that the
+# package does not take them for libraries of the system's (no ldconfig).
+set(QVN_MODULE_FOLDER lib/quorvane/modules)
+set(QVN_MODULE_PATH_FROM_PROGRAM ../${QVN_MODULE_FOLDER})
+
+# qvn_module(NAME LIBRARY lib ENTRY file.cpp [HEADERS_OF lib...]): the module
+# NAME.so, loaded by the program when it needs it (frontend/cli/modules.h):
+# the library `lib` whole (a MODULE_CODE library that takes the program's
+# code by HEADERS_OF) and its entry point, which uses the headers of the
+# HEADERS_OF libraries. The libraries of ours that it uses stay in the
+# program, which exports their symbols to it.
+function(qvn_module name)
+  cmake_parse_arguments(ARG "" "LIBRARY;ENTRY" "HEADERS_OF" ${ARGN})
+  add_library(${name} MODULE ${ARG_ENTRY})
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_LIBRARY}>" qvn_options)
+  qvn_headers_of(header_folders ${ARG_HEADERS_OF})
+  target_include_directories(${name} PRIVATE ${header_folders})
+  target_compile_definitions(${name} PRIVATE QVN_VERSION="${PROJECT_VERSION}")
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY
+                        ${CMAKE_BINARY_DIR}/${QVN_MODULE_FOLDER})
+  install(TARGETS ${name} LIBRARY DESTINATION ${QVN_MODULE_FOLDER})
 endfunction()
 
 # qvn_test(NAME source... [LINKS lib...]): a GoogleTest executable registered

@@ -11,7 +11,8 @@
 # In both, every file lands where a user finds it, the programs are stripped,
 # the desktop entry's program and icon are there, and the installed programs
 # answer --version and play the show's first seconds headless exactly as the
-# build's own intro does (its output, log, picture and sound byte for byte).
+# build's own intro does (its output, log, picture and sound byte for byte);
+# the installed intro finds its modules, the video's and the window's.
 #
 # Usage: package_test.sh install|deb BUILD VERSION BUILT_INTRO
 set -u
@@ -78,15 +79,19 @@ esac
 
 for file in bin/intro bin/appgen share/man/man1/intro.1qvn.gz share/man/man1/appgen.1.gz \
   share/applications/quorvane-intro.desktop share/icons/hicolor/48x48/apps/quorvane-intro.png \
-  share/doc/quorvane/copyright share/doc/quorvane/changelog.gz; do
+  share/doc/quorvane/copyright share/doc/quorvane/changelog.gz lib/quorvane/modules/video.so \
+  lib/quorvane/modules/live.so; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
 
-for program in intro appgen; do
-  sections=$(readelf -S "$prefix/bin/$program") || fail "readelf $program"
+for file in bin/intro bin/appgen lib/quorvane/modules/video.so lib/quorvane/modules/live.so; do
+  sections=$(readelf -S "$prefix/$file") || fail "readelf $file"
   case $sections in
-    *.symtab* | *.debug_*) fail "$program is not stripped" ;;
+    *.symtab* | *.debug_*) fail "$file is not stripped" ;;
   esac
+done
+
+for program in intro appgen; do
   # intro's page is in section 1qvn: Debian's section 1 has an intro page.
   if [ "$program" = intro ]; then section=1qvn; else section=1; fi
   page=$(gzip -dc "$prefix/share/man/man1/$program.$section.gz") ||
@@ -115,12 +120,13 @@ size=$(od -An -tx1 -j16 -N8 "$prefix/share/icons/hicolor/48x48/apps/quorvane-int
 [ "$size" = 0000003000000030 ] || fail "the icon is not 48 x 48: $size"
 
 # The first five seconds of the show, by the installed intro and by the
-# build's own: the same answers, log, picture and sound.
+# build's own: the same answers, log, picture and sound, and a video.
 for side in installed built; do
   if [ $side = installed ]; then intro=$prefix/bin/intro; else intro=$built_intro; fi
   mkdir "$dir/$side"
   printf 14 | "$intro" --headless --time-limit 5 --log "$dir/$side/run.jsonl" \
-    --shot "4:$dir/$side/city.png" --wav "$dir/$side/show.wav" >"$dir/$side/out" 2>&1
+    --shot "4:$dir/$side/city.png" --wav "$dir/$side/show.wav" \
+    --video "$dir/$side/show.mkv" --video-size 320x240 >"$dir/$side/out" 2>&1
   code=$?
   [ $code -eq 124 ] || fail "the $side intro ended with $code: $(cat "$dir/$side/out")"
 done
@@ -129,4 +135,13 @@ grep -q '"event":"part_start","part":"city"' "$dir/installed/run.jsonl" ||
 for file in out run.jsonl city.png show.wav; do
   cmp -s "$dir/installed/$file" "$dir/built/$file" || fail "the installed intro's $file differs"
 done
+[ -s "$dir/installed/show.mkv" ] || fail "the installed intro made no video"
+# The window's module, loaded after the dialog, answers that the display
+# named cannot be reached.
+answer=$(printf 14 | env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4095 SDL_AUDIODRIVER=dummy \
+  "$prefix/bin/intro" --dos-dir "$dir" 2>&1 >/dev/null)
+case $answer in
+  *"cannot reach DISPLAY=:4095"*) ;;
+  *) fail "the installed intro's window module did not answer: $answer" ;;
+esac
 echo "installed ($mode): every file in place, the programs stripped, the show as built"

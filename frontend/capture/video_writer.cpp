@@ -11,11 +11,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/session/output_file.h"
@@ -74,7 +77,7 @@ struct VideoWriter::Encoding {
     return fail("could not be written (" + std::string(doing) + ": " + av_message(result) + ")");
   }
 
-  bool open_video(AVCodecID id, int width, int height) {
+  bool open_video(AVCodecID id, int width, int height, int threads) {
     const AVCodec* codec = avcodec_find_encoder(id);
     if (codec == nullptr) return fail("cannot be made: no encoder for its video codec");
     video = avcodec_alloc_context3(codec);
@@ -85,11 +88,15 @@ struct VideoWriter::Encoding {
     video->framerate = av_inv_q(kRetracePeriod);
     video->gop_size = 70;
     video->bit_rate = kVideoBitRate;
-    video->thread_count = 0;
+    video->thread_count = threads;
     if (id == AV_CODEC_ID_H264) {
-      // Sharp pixel edges need a high quality; the pictures change little.
-      av_opt_set(video->priv_data, "preset", "veryfast", 0);
+      // Sharp pixel edges need a high quality. The fastest preset keeps up with
+      // the show on two cores; tuned for flat areas with sharp edges.
+      av_opt_set(video->priv_data, "preset", "ultrafast", 0);
+      av_opt_set(video->priv_data, "tune", "animation", 0);
       av_opt_set(video->priv_data, "crf", "16", 0);
+      // Frames wait for the encoder's threads only, not for a look-ahead.
+      av_opt_set(video->priv_data, "x264-params", "rc-lookahead=0:sync-lookahead=0", 0);
     } else {
       av_opt_set(video->priv_data, "deadline", "realtime", 0);
       av_opt_set(video->priv_data, "cpu-used", "8", 0);
@@ -266,7 +273,16 @@ VideoWriter::VideoWriter(std::ostream& errors) : errors_(errors) {}
 // An unfinished recording is no video: its file goes with the encoding.
 VideoWriter::~VideoWriter() = default;
 
-bool VideoWriter::open(const std::filesystem::path& file, int width, int height) {
+int VideoWriter::default_threads() {
+  // The cores this process may run on (taskset, a container's share).
+  cpu_set_t cores;
+  const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                        ? CPU_COUNT(&cores)
+                        : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(count, 1, kMaxDefaultThreads);
+}
+
+bool VideoWriter::open(const std::filesystem::path& file, int width, int height, int threads) {
   // The libraries' own notes would mix with the program's output; failures
   // are reported through the results they give.
   av_log_set_level(AV_LOG_QUIET);
@@ -278,7 +294,8 @@ bool VideoWriter::open(const std::filesystem::path& file, int width, int height)
   }
   const bool webm =
       std::string_view(encoding->container->oformat->name).find("webm") != std::string_view::npos;
-  if (!encoding->open_video(webm ? AV_CODEC_ID_VP8 : AV_CODEC_ID_H264, width, height) ||
+  if (!encoding->open_video(webm ? AV_CODEC_ID_VP8 : AV_CODEC_ID_H264, width, height,
+                            threads > 0 ? threads : default_threads()) ||
       !encoding->open_audio(webm ? AV_CODEC_ID_OPUS : AV_CODEC_ID_AAC)) {
     return false;
   }
@@ -354,5 +371,12 @@ bool VideoWriter::close() {
 }
 
 int64_t VideoWriter::frames() const { return encoding_ ? encoding_->frames : 0; }
+
+std::unique_ptr<VideoRecorder> open_video(const std::filesystem::path& file, int width, int height,
+                                          int threads, std::ostream& errors) {
+  auto video = std::make_unique<VideoWriter>(errors);
+  if (!video->open(file, width, height, threads)) return nullptr;
+  return video;
+}
 
 }  // namespace frontend

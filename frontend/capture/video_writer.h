@@ -28,10 +28,17 @@ class VideoWriter final : public VideoRecorder {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // Creates the file and sets up the encoders; false, after a message, when
-  // the container, a codec or the file cannot be had (nothing is left then).
-  // The size must be even in both directions and at least 320 x 200.
-  bool open(const std::filesystem::path& file, int width, int height);
+  // Creates the file and sets up the encoders, the picture's with `threads`
+  // threads (0: default_threads()); false, after a message, when the
+  // container, a codec or the file cannot be had (nothing is left then). The
+  // size must be even in both directions and at least 320 x 200.
+  bool open(const std::filesystem::path& file, int width, int height, int threads = 0);
+
+  // The cores the process may use, at most kMaxDefaultThreads: each thread
+  // holds frames of its own, about 13 MB at the default size, and at most 6
+  // keep the whole process under 200 MB there.
+  static constexpr int kMaxDefaultThreads = 6;
+  static int default_threads();
 
   // VideoRecorder; the close flushes the encoders and pads the sound with
   // silence to the last frame.
@@ -46,5 +53,9 @@ class VideoWriter final : public VideoRecorder {
   std::unique_ptr<Encoding> encoding_;
   std::ostream& errors_;
 };
+
+// A VideoOpener: a VideoWriter opened on `file`, or nothing after a message.
+std::unique_ptr<VideoRecorder> open_video(const std::filesystem::path& file, int width, int height,
+                                          int threads, std::ostream& errors);
 
 }  // namespace frontend

@@ -290,6 +290,11 @@ void add_video_options(CLI::App& app, Options& options) {
                options.video_width = size.first;
                options.video_height = size.second;
              });
+  app.add_option("--video-threads", options.video_threads,
+                 "The video encoder's threads (1 to 64; default the cores, at most 6, which keeps "
+                 "the memory under 200 MB at the default size)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 64).description(""));
 }
 
 // Usage errors carry the program's name, as its other messages do.

@@ -9,24 +9,22 @@
 #include "frontend/capture/native_captures.h"
 #include "frontend/cli/command_line.h"
 #include "frontend/cli/module_export.h"
+#include "frontend/cli/modules.h"
 #include "frontend/cli/stop_signals.h"
 #include "frontend/cli/terminal_console.h"
 #include "frontend/session/frontend.h"
 #include "frontend/session/private_directory.h"
 #include "frontend/session/session.h"
-#if QVN_LIVE
-#include "frontend/live/live_frontend.h"
-#endif
 
 namespace {
 
 // The window and the sound; nothing, after a message, when there is no
-// display or the build has no window.
+// display, the build has no window or its module is missing.
 std::unique_ptr<frontend::Frontend> make_window_frontend(
     [[maybe_unused]] const frontend::Options& options,
     [[maybe_unused]] const frontend::StopSignals& signals) {
 #if QVN_LIVE
-  return frontend::make_live_frontend(options, signals, std::cerr);
+  return frontend::load_live_frontend(options, signals, std::cerr);
 #else
   std::cerr << "intro: this build has no window (configured without QVN_LIVE); run with "
                "--headless\n";
@@ -38,7 +36,7 @@ int run(const frontend::Options& options, const frontend::StopSignals& signals) 
   // Made before and removed after everything that may write into it.
   std::optional<frontend::PrivateDirectory> private_directory;
   frontend::SessionSetup setup;
-  setup.captures = frontend::native_captures();
+  setup.captures = frontend::native_captures(frontend::module_video_opener());
   if (options.dos_directory.empty()) {
     setup.machine.dos_directory = private_directory.emplace().path();
   } else {

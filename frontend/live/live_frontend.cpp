@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "frontend/capture/screenshot.h"
+#include "frontend/cli/modules.h"
 #include "frontend/live/quiet_stderr.h"
 #include "frontend/live/scan_codes.h"
 #include "frontend/live/sdl_audio.h"
@@ -53,11 +54,6 @@ bool shows_nothing(std::string_view driver) {
 bool is_set(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
-}
-
-void report_no_display(std::ostream& errors, std::string_view why) {
-  errors << "intro: no display for the window (" << why
-         << "); run with --headless to play without one\n";
 }
 
 // Starts SDL's video quietly; false after a message when no display can be had.
@@ -245,11 +241,6 @@ class LiveFrontend final : public Frontend {
 
 std::unique_ptr<Frontend> make_live_frontend(const Options& options, const StopSignals& signals,
                                              std::ostream& errors) {
-  // With no display named at all there is no point in asking the questions.
-  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("SDL_VIDEODRIVER")) {
-    report_no_display(errors, "neither DISPLAY nor WAYLAND_DISPLAY is set");
-    return nullptr;
-  }
   return std::make_unique<LiveFrontend>(options, signals, errors);
 }
 

@@ -13,9 +13,10 @@
 
 namespace frontend {
 
-// Nothing, after a message on `errors` that names --headless, when no display
-// is named at all (one that cannot be reached is reported when the show starts,
-// and the run ends with exit code 1). `signals` end a pause of the show as they end the run.
+// A display that cannot be reached is reported when the show starts, and the
+// run ends with exit code 1 (one named nowhere at all is the program's to
+// report, before the dialog). `signals` end a pause of the show as they end
+// the run.
 std::unique_ptr<Frontend> make_live_frontend(const Options& options, const StopSignals& signals,
                                              std::ostream& errors);
 

@@ -36,16 +36,21 @@ bool gl_draws_in_software(SDL_Renderer* renderer) {
   return false;
 }
 
-SDL_Renderer* make_renderer(SDL_Window* window) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  // A renderer the user named (SDL_RENDER_DRIVER) is kept.
-  if (renderer == nullptr || std::getenv("SDL_RENDER_DRIVER") != nullptr ||
-      !gl_draws_in_software(renderer)) {
-    return renderer;
-  }
-  SDL_DestroyRenderer(renderer);
+SDL_Renderer* software_renderer(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* make_renderer(SDL_Window* window) {
+  // A renderer the user named (SDL_RENDER_DRIVER) is kept.
+  const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+  // Where OpenGL could only draw on the CPU it is not even loaded: a
+  // software OpenGL brings a whole compiler, which stays loaded once tried.
+  if (!named && x11_lacks_direct_rendering(window)) return software_renderer(window);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr || named || !gl_draws_in_software(renderer)) return renderer;
+  SDL_DestroyRenderer(renderer);
+  return software_renderer(window);
 }
 
 bool is_software(SDL_Renderer* renderer) {
@@ -79,24 +84,21 @@ bool SdlWindow::open(const Look& look, std::ostream& errors) {
                              kBaseWidth * look_.scale, kBaseHeight * look_.scale, flags);
   if (window_ != nullptr) renderer_ = make_renderer(window_);
   if (renderer_ != nullptr) {
-    scaled_on_cpu_ = is_software(renderer_) && !look.linear_filter;
-    if (!scaled_on_cpu_) {
-      picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   Frame::kWidth, Frame::kHeight);
-    }
+    drawn_on_cpu_ = is_software(renderer_);
+    // No alpha: the renderer copies the picture instead of blending it.
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 Frame::kWidth, Frame::kHeight);
   }
-  if (renderer_ == nullptr || (!scaled_on_cpu_ && picture_ == nullptr)) {
+  if (renderer_ == nullptr || picture_ == nullptr) {
     errors << "intro: cannot open the window: " << SDL_GetError() << "\n";
     close();
     return false;
   }
+  SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(picture_,
+                          look.linear_filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   source_.assign(Frame::kWidth * Frame::kHeight, 0xFF000000u);
-  if (!scaled_on_cpu_) {
-    SDL_SetTextureScaleMode(picture_,
-                            look.linear_filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
-  }
-  stale_ = true;
+  SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
   // Fullscreen the way toggle_fullscreen chooses, which needs the window.
   if (look.fullscreen) toggle_fullscreen();
   redraw();
@@ -113,90 +115,47 @@ void SdlWindow::close() {
   renderer_ = nullptr;
   window_ = nullptr;
   scaled_width_ = scaled_height_ = 0;
-  picture_width_ = picture_height_ = 0;
   covering_display_ = false;
 }
 
 void SdlWindow::show(const Frame& frame) {
   if (!is_open()) return;
-  std::array<Uint32, 256> argb{};
-  for (size_t index = 0; index < argb.size(); ++index) {
+  std::array<Uint32, 256> rgb{};
+  for (size_t index = 0; index < rgb.size(); ++index) {
     const Rgb colour = frame.palette[index];
-    argb[index] = 0xFF000000u | Uint32{colour.red} << 16 | Uint32{colour.green} << 8 | colour.blue;
+    rgb[index] = 0xFF000000u | Uint32{colour.red} << 16 | Uint32{colour.green} << 8 | colour.blue;
   }
   std::transform(frame.pixels.begin(), frame.pixels.end(), source_.begin(),
-                 [&argb](uint8_t index) { return argb[index]; });
-  if (scaled_on_cpu_) {
-    stale_ = true;
-  } else {
-    SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
-  }
-  redraw();
+                 [&rgb](uint8_t index) { return rgb[index]; });
+  SDL_UpdateTexture(picture_, nullptr, source_.data(), Frame::kWidth * sizeof(Uint32));
+  draw(false);
 }
 
-void SdlWindow::redraw() {
+void SdlWindow::redraw() { draw(true); }
+
+void SdlWindow::draw(bool whole_window) {
   if (!is_open()) return;
   const SDL_Rect area = picture_area();
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // A GPU's frame starts undefined; the CPU's keeps the bars of the last one
+  // as long as the area stays where it was.
+  if (!drawn_on_cpu_ || whole_window || !SDL_RectEquals(&area, &drawn_area_)) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    drawn_area_ = area;
+  }
   if (area.w > 0 && area.h > 0) {
-    if (scaled_on_cpu_) {
-      draw_on_cpu(area);
+    if (drawn_on_cpu_ || look_.linear_filter || !fit_scaled_texture(area)) {
+      // One pass from the 320 x 200 picture to the area.
+      SDL_RenderCopy(renderer_, picture_, nullptr, &area);
     } else {
-      draw_on_gpu(area);
+      SDL_SetRenderTarget(renderer_, scaled_);
+      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, scaled_, nullptr, &area);
     }
   }
   SDL_RenderPresent(renderer_);
-}
-
-void SdlWindow::draw_on_gpu(const SDL_Rect& area) {
-  if (!look_.linear_filter && fit_scaled_texture(area)) {
-    SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, scaled_, nullptr, &area);
-  } else {
-    SDL_RenderCopy(renderer_, picture_, nullptr, &area);
-  }
-}
-
-void SdlWindow::draw_on_cpu(const SDL_Rect& area) {
-  // The picture is scaled here, once per change, into a texture of the
-  // area's size, which the renderer then only copies.
-  if (picture_ == nullptr || area.w != picture_width_ || area.h != picture_height_) {
-    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 area.w, area.h);
-    if (picture_ == nullptr) return;
-    picture_width_ = area.w;
-    picture_height_ = area.h;
-    stale_ = true;
-  }
-  void* locked = nullptr;
-  int pitch = 0;
-  if (stale_ && SDL_LockTexture(picture_, nullptr, &locked, &pitch) == 0) {
-    std::vector<int> columns(area.w);
-    for (int x = 0; x < area.w; ++x) columns[x] = x * Frame::kWidth / area.w;
-    const Uint32* previous = nullptr;
-    int previous_row = -1;
-    for (int y = 0; y < area.h; ++y) {
-      auto* out =
-          reinterpret_cast<Uint32*>(static_cast<char*>(locked) + static_cast<ptrdiff_t>(y) * pitch);
-      const int row = y * Frame::kHeight / area.h;
-      if (row == previous_row) {
-        std::memcpy(out, previous, area.w * sizeof(Uint32));
-      } else {
-        const Uint32* in = source_.data() + row * Frame::kWidth;
-        for (int x = 0; x < area.w; ++x) out[x] = in[columns[x]];
-        previous_row = row;
-      }
-      previous = out;
-    }
-    SDL_UnlockTexture(picture_);
-    stale_ = false;
-  }
-  SDL_RenderCopy(renderer_, picture_, nullptr, &area);
 }
 
 void SdlWindow::toggle_fullscreen() {

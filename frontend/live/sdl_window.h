@@ -1,11 +1,12 @@
 // The window that shows the emulated screen. The 320 x 200 picture fills an
 // area of the window that the scaling chooses (by default a 4:3 one, a VGA
 // monitor's aspect, so its pixels are a little taller than wide, letterboxed
-// in whatever size the window has). With a GPU it is scaled sharply: first
+// in whatever size the window has). It goes to the renderer as one streaming
+// texture, which the renderer scales. With a GPU it is scaled sharply: first
 // by whole multiples with nearest pixels, then smoothly down to the area, so
-// that rows stay even at any size. Drawn on the CPU it takes nearest pixels
-// in one pass, scaled once per change. The linear filter scales the picture
-// smoothly in one pass instead.
+// that rows stay even at any size. SDL's software renderer scales it in one
+// pass with nearest pixels, and clears the bars beside it only when the area
+// moves. The linear filter scales the picture smoothly in one pass instead.
 #pragma once
 
 #include <SDL.h>
@@ -52,24 +53,22 @@ class SdlWindow {
 
  private:
   SDL_Rect picture_area() const;
-  void draw_on_gpu(const SDL_Rect& area);
-  void draw_on_cpu(const SDL_Rect& area);
+  // Draws the picture, and the whole window too when asked or when the area
+  // has moved.
+  void draw(bool whole_window);
   bool fit_scaled_texture(const SDL_Rect& area);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   Look look_;
-  // The renderer draws on the CPU and the picture is scaled there.
-  bool scaled_on_cpu_ = false;
-  // With a GPU 320 x 200, as the VGA shows it; on the CPU the area's size.
-  SDL_Texture* picture_ = nullptr;
-  int picture_width_ = 0;
-  int picture_height_ = 0;
-  SDL_Texture* scaled_ = nullptr;  // whole multiples of the picture, nearest pixels
+  // SDL's software renderer draws on the CPU.
+  bool drawn_on_cpu_ = false;
+  SDL_Texture* picture_ = nullptr;  // 320 x 200, as the VGA shows it
+  SDL_Texture* scaled_ = nullptr;   // with a GPU: whole multiples of the picture, nearest pixels
   int scaled_width_ = 0;
   int scaled_height_ = 0;
-  std::vector<Uint32> source_;  // the picture in ARGB
-  bool stale_ = true;           // on the CPU: the texture is behind source_
+  std::vector<Uint32> source_;  // the picture in RGB
+  SDL_Rect drawn_area_{};       // where the last picture went
   // Without a window manager, fullscreen is a window over the whole display,
   // and the windowed place and size it came from.
   bool covering_display_ = false;

@@ -38,11 +38,29 @@ void watch_x11_connection() {
   XSetErrorHandler(on_request_failed);
 }
 
-bool x11_window_manager_runs(SDL_Window* window) {
+namespace {
+
+// The X display of `window`, or nullptr if it is not on X.
+Display* x11_display(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+}  // namespace
+
+bool x11_lacks_direct_rendering(SDL_Window* window) {
+  Display* display = x11_display(window);
+  if (display == nullptr) return false;
+  int opcode = 0, event = 0, error = 0;
+  return !XQueryExtension(display, "DRI3", &opcode, &event, &error) &&
+         !XQueryExtension(display, "DRI2", &opcode, &event, &error);
+}
+
+bool x11_window_manager_runs(SDL_Window* window) {
+  Display* display = x11_display(window);
+  if (display == nullptr) return false;
   // A window manager names a window of its own on the root window.
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == 0) return false;

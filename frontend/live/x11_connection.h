@@ -20,4 +20,9 @@ void watch_x11_connection();
 // on X.
 bool x11_window_manager_runs(SDL_Window* window);
 
+// Whether the window is on an X display that offers no direct rendering
+// (neither DRI3 nor DRI2, as on Xvfb): OpenGL can only draw on the CPU
+// there. False if the window is not on X.
+bool x11_lacks_direct_rendering(SDL_Window* window);
+
 }  // namespace frontend

@@ -41,10 +41,11 @@ class VideoRecorder {
   virtual int64_t frames() const = 0;
 };
 
-// Starts a recording of `width` x `height` into `file`; nothing, after a
-// message on `errors`, when it cannot be made (and nothing of it is left).
+// Starts a recording of `width` x `height` into `file`, encoded by `threads`
+// threads (0: the encoder's default); nothing, after a message on `errors`,
+// when it cannot be made (and nothing of it is left).
 using VideoOpener = std::function<std::unique_ptr<VideoRecorder>(
-    const std::filesystem::path& file, int width, int height, std::ostream& errors)>;
+    const std::filesystem::path& file, int width, int height, int threads, std::ostream& errors)>;
 
 struct CaptureWriters {
   PictureWriter write_picture;  // --shot

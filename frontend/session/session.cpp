@@ -64,7 +64,8 @@ bool IntroSession::open_captures() {
               << ": this program records no video\n";
       return false;
     }
-    video_ = open_video_(options_.video_file, options_.video_width, options_.video_height, errors_);
+    video_ = open_video_(options_.video_file, options_.video_width, options_.video_height,
+                         options_.video_threads, errors_);
     if (!video_) return false;
   }
   return shots_.check_files();
@@ -181,6 +182,8 @@ void IntroSession::player_start() {
 }
 
 void IntroSession::part_start(std::string_view part) {
+  // A run killed from here on keeps the sound of every part before this one.
+  if (wav_) wav_->flush();
   log("part_start", {{"part", part}});
   if (!show_visible_ && show_running_ && options_.start_at == part) make_show_visible();
   part_frames_start_ = machine_.vga().changed_frames();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -30,17 +31,18 @@ void put_tag(uint8_t*& at, const char (&tag)[5]) {
 }
 
 // Writes all of `bytes` at the file's position; false (with errno) if the
-// file took less.
-bool write_all(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
+// file took less, `written` saying how much it took.
+bool write_all(int fd, std::span<const uint8_t> bytes, size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) {
       errno = ENOSPC;
       return false;
     }
-    bytes = bytes.subspan(static_cast<size_t>(written));
+    written += static_cast<size_t>(count);
   }
   return true;
 }
@@ -49,7 +51,7 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
 
 WavWriter::~WavWriter() {
   // Only a run that ended by an exception gets here with the file open; its
-  // header already matches what it holds.
+  // header matches what it holds (the samples not yet flushed are lost).
   if (out_ >= 0) ::close(out_);
 }
 
@@ -65,29 +67,45 @@ bool WavWriter::open(const std::filesystem::path& file) {
 }
 
 void WavWriter::format(const pc::AudioFormat& format) {
-  if (data_bytes_ != 0 && format != format_) {
+  const bool recorded = data_bytes_ != 0 || !buffer_.empty();
+  if (recorded && format != format_) {
     stop("the card changed its output format; the recording ends there");
   }
-  if (data_bytes_ == 0) format_ = format;
+  if (!recorded) format_ = format;
   have_format_ = true;
 }
 
 void WavWriter::samples(std::span<const uint8_t> bytes) {
   // A card announces its format before its first samples.
   if (out_ < 0 || !recording_ || !have_format_ || bytes.empty()) return;
-  if (data_bytes_ + bytes.size() > kMaxDataBytes) {
+  if (data_bytes_ + buffer_.size() + bytes.size() > kMaxDataBytes) {
     stop("the recording reached the size limit of a WAV file and ends there");
     return;
   }
-  if (!write_all(out_, bytes)) {
-    fail("write");
-    // What the failed write stored in part is cut off again, so that the
-    // header below matches the file: it ends with the samples written whole.
-    [[maybe_unused]] const int cut = ::ftruncate(out_, kHeaderBytes + data_bytes_);
-    write_header();
-    return;
+  while (!bytes.empty() && recording_) {
+    if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
+    const size_t taken = std::min(bytes.size(), kBufferBytes - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(taken));
+    bytes = bytes.subspan(taken);
+    if (buffer_.size() == kBufferBytes) flush();
   }
-  data_bytes_ += bytes.size();
+}
+
+void WavWriter::flush() {
+  if (out_ < 0 || failed_ || buffer_.empty()) return;
+  size_t written = 0;
+  const bool complete = write_all(out_, buffer_, written);
+  buffer_.clear();
+  if (!complete) {
+    fail("write");
+    // The file keeps the sample frames it took whole; the rest of a frame
+    // is cut off again, so that the header below matches the file.
+    const auto frame_bytes = static_cast<size_t>(std::max(1, format_.channels * format_.bits / 8));
+    data_bytes_ += written - written % frame_bytes;
+    [[maybe_unused]] const int cut = ::ftruncate(out_, kHeaderBytes + data_bytes_);
+  } else {
+    data_bytes_ += written;
+  }
   write_header();
 }
 
@@ -96,11 +114,13 @@ bool WavWriter::close() {
   if (!have_format_) {
     errors_ << "intro: no sound card played; " << file_.string() << " holds no samples\n";
   }
+  flush();
   // RIFF chunks are word-aligned: odd data takes a pad byte, which the RIFF
   // size then counts.
   if (!failed_ && data_bytes_ % 2 != 0) {
     const uint8_t pad = 0;
-    if (write_all(out_, {&pad, 1})) {
+    size_t written = 0;
+    if (write_all(out_, {&pad, 1}, written)) {
       padded_ = true;
       write_header();
     } else {

@@ -1,9 +1,12 @@
 // The emulated card's output as a WAV file, in the card's own format: PCM,
 // 8-bit unsigned or 16-bit signed little-endian, mono or stereo, at the card's
-// rate. The header is rewritten after every write, so that the file is a
-// valid WAV of what it holds whenever the run ends, even when it is killed.
-// A write that fails (a full disk) is reported at once; the file is cut back
-// to the samples written whole and the recording ends there. A WAV holds one
+// rate. The samples are gathered and written in large blocks; after each
+// block (a flush: when the buffer is full, when asked, and at the close) the
+// header is rewritten to count what the file then holds, so that the file is
+// a valid WAV of what it holds whenever the run ends, even when it is killed
+// (a kill loses at most the samples gathered since the last flush). A write
+// that fails (a full disk) is reported at once; the file keeps the sample
+// frames it took whole and the recording ends there. A WAV holds one
 // format: should the card change its format after samples were recorded,
 // the recording ends there too (with a message).
 #pragma once
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <span>
+#include <vector>
 
 #include "machine/host.h"
 
@@ -30,8 +34,13 @@ class WavWriter {
   bool open(const std::filesystem::path& file);
   void format(const pc::AudioFormat& format);
   void samples(std::span<const uint8_t> bytes);
-  // Pads odd data and closes the file; false if anything failed.
+  // Writes the samples gathered so far, then the header that counts them.
+  void flush();
+  // Flushes, pads odd data and closes the file; false if anything failed.
   bool close();
+
+  // The samples gathered before a flush writes them.
+  static constexpr size_t kBufferBytes = 256 * 1024;
 
  private:
   bool write_header();
@@ -43,7 +52,8 @@ class WavWriter {
   int out_ = -1;
   pc::AudioFormat format_;
   bool have_format_ = false;
-  uint64_t data_bytes_ = 0;
+  uint64_t data_bytes_ = 0;  // in the file
+  std::vector<uint8_t> buffer_;
   bool padded_ = false;
   bool recording_ = true;
   bool failed_ = false;

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,7 @@ struct Ending {
 };
 
 struct ChildSetup {
+  std::filesystem::path program = INTRO_BINARY;
   std::vector<std::string> args;
   std::filesystem::path directory;  // the current directory
   std::filesystem::path tmpdir;     // TMPDIR
@@ -50,6 +52,9 @@ class IntroChild {
   static constexpr std::chrono::seconds kGuard{120};
 
   explicit IntroChild(const ChildSetup& setup) {
+    // A write to a child that has ended fails with EPIPE instead of ending
+    // the test.
+    ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2], log[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -82,10 +87,11 @@ class IntroChild {
            {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
         ::signal(number, SIG_DFL);
       }
-      std::vector<char*> argv{const_cast<char*>(INTRO_BINARY)};
+      std::string program = setup.program.string();
+      std::vector<char*> argv{program.data()};
       for (std::string& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
-      ::execv(INTRO_BINARY, argv.data());
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     for (const int fd : {in[0], out[1], err[1], log[1]}) ::close(fd);
@@ -108,8 +114,13 @@ class IntroChild {
 
   pid_t pid() const { return pid_; }
 
+  // A child that has ended without reading them (a usage error) leaves the
+  // pipe without a reader: that is no failure of the typing, and what it did
+  // instead is in its ending.
   void type(const std::string& keys) {
-    ASSERT_EQ(::write(in_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    const ssize_t written = ::write(in_, keys.data(), keys.size());
+    if (written < 0 && errno == EPIPE) return;
+    ASSERT_EQ(written, static_cast<ssize_t>(keys.size()));
   }
   void close_input() {
     if (in_ >= 0) ::close(in_);
@@ -120,8 +131,10 @@ class IntroChild {
   bool wait_for_output(const std::string& text) { return read_until(out_, out_text_, text); }
   // Reads the event log until a line with this event has come.
   bool wait_for_event(const std::string& event) {
-    return read_until(log_, log_text_, "\"event\":\"" + event + "\"");
+    return wait_for_log("\"event\":\"" + event + "\"");
   }
+  // Reads the event log until `text` has appeared in it.
+  bool wait_for_log(const std::string& text) { return read_until(log_, log_text_, text); }
   const std::string& log_text() const { return log_text_; }
 
   // Closes stdin, collects what is left and waits for the end.

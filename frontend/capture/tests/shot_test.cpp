@@ -6,6 +6,7 @@
 
 #include "frontend/capture/native_captures.h"
 #include "frontend/capture/png_writer.h"
+#include "frontend/capture/video_writer.h"
 #include "frontend/session/session.h"
 #include "frontend/session/shot_taker.h"
 #include "frontend/testing/scripted_console.h"
@@ -179,7 +180,7 @@ TEST(Shots, ShowThePictureOfTheLastRetraceAtOrBeforeTheirTime) {
   std::ostringstream errors;
   SessionSetup setup;
   setup.machine.dos_directory = directory.path();
-  setup.captures = native_captures();
+  setup.captures = native_captures(open_video);
   setup.plug_card = [](pc::Machine& machine, const intro::DialogAnswers&) {
     return std::make_shared<DacClock>(machine);
   };

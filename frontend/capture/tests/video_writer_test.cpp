@@ -155,7 +155,7 @@ int run_show(Options options, Frontend& frontend, const std::filesystem::path& d
   testing::ScriptedConsole console("14");
   SessionSetup setup;
   setup.machine.dos_directory = directory;
-  setup.captures = native_captures();
+  setup.captures = native_captures(open_video);
   IntroSession session(options, console, frontend, errors, setup);
   return session.run();
 }

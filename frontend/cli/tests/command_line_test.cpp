@@ -69,6 +69,7 @@ TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
   EXPECT_FALSE(options.audio_buffer_frames);
   EXPECT_FALSE(options.start_at);
   EXPECT_TRUE(options.video_file.empty());
+  EXPECT_EQ(options.video_threads, 0);
 }
 
 TEST(CommandLine, TakesEveryOption) {
@@ -94,6 +95,8 @@ TEST(CommandLine, TakesEveryOption) {
                                "show.mp4",
                                "--video-size",
                                "1280x960",
+                               "--video-threads",
+                               "3",
                                "--start-at",
                                "tunnel",
                                "--scaling",
@@ -121,6 +124,7 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(options.video_file, "show.mp4");
   EXPECT_EQ(options.video_width, 1280);
   EXPECT_EQ(options.video_height, 960);
+  EXPECT_EQ(options.video_threads, 3);
   EXPECT_EQ(options.start_at, "tunnel");
   EXPECT_EQ(options.scaling, Scaling::kInteger);
   EXPECT_TRUE(options.linear_filter);
@@ -159,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<const char*>{"--video-size", "8000x400"},
         std::vector<const char*>{"--video-size", "0x0"},
         std::vector<const char*>{"--video-size", "318x200"},
+        std::vector<const char*>{"--video-threads", "0"},
+        std::vector<const char*>{"--video-threads", "65"},
         std::vector<const char*>{"--start-at", "pause"}, std::vector<const char*>{"--start-at"},
         std::vector<const char*>{"--headless", "--audio-buffer", "256"},
         std::vector<const char*>{"--video", "show"},

@@ -259,6 +259,57 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                                            SIGALRM, SIGPIPE),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
+// A run stopped by a signal during the show leaves a WAV whose header counts
+// no more than the file holds, and at least every part that started before:
+// exactly what it holds after a caught signal's cleanup, and after a kill
+// the samples flushed when the maze began.
+struct CutShort {
+  int signal_number;
+  bool cleaned_up;
+};
+
+class WavCutShort : public ::testing::TestWithParam<CutShort> {};
+
+TEST_P(WavCutShort, CountsWhatItHolds) {
+  ChildDirectories directories;
+  testing::ChildSetup setup = directories.setup({"--headless", "--wav", "show.wav"});
+  setup.log_on_pipe = true;
+  IntroChild child(setup);
+  child.type("14");
+  const std::string maze_start = R"("event":"part_start","part":"maze")";
+  ASSERT_TRUE(child.wait_for_log(maze_start)) << child.log_text();
+  ::kill(child.pid(), GetParam().signal_number);
+  const Ending ending = child.finish();
+  EXPECT_EQ(ending.signal_number, GetParam().signal_number) << ending.err;
+
+  const std::vector<uint8_t> wav = testing::read_bytes(directories.cwd() / "show.wav");
+  ASSERT_GE(wav.size(), 44u);
+  const uint64_t counted = testing::u32(wav, 40);
+  const uint64_t held = wav.size() - 44;
+  if (GetParam().cleaned_up) {
+    EXPECT_EQ(held, counted + (counted & 1u));
+    EXPECT_EQ(testing::u32(wav, 4), 36u + held);
+  } else {
+    EXPECT_LE(counted, held);
+  }
+  // The maze's start as the log tells it: "t":SECONDS before the event.
+  const std::string& log = child.log_text();
+  const size_t event = log.find(maze_start);
+  const size_t time = log.rfind("\"t\":", event);
+  ASSERT_NE(time, std::string::npos) << log;
+  const double maze_seconds = std::stod(log.substr(time + 4));
+  const uint32_t rate_hz = testing::u32(wav, 24);
+  const uint32_t frame_bytes = static_cast<uint32_t>(wav[32] | wav[33] << 8);
+  const auto before_maze = static_cast<uint64_t>(maze_seconds * rate_hz) * frame_bytes;
+  EXPECT_GE(counted + frame_bytes, before_maze);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WavCutShort,
+                         ::testing::Values(CutShort{SIGTERM, true}, CutShort{SIGKILL, false}),
+                         [](const auto& test) {
+                           return std::string(sigabbrev_np(test.param.signal_number));
+                         });
+
 // The intro on a pseudo-terminal of its own. The terminal's settings are
 // taken before the child starts, since the child changes them at once.
 class OnTerminal : public ::testing::Test {

@@ -193,36 +193,68 @@ TEST(Wav, FullDevicesAreRefusedAtOnce) {
   EXPECT_NE(errors.str().find("cannot write /dev/full"), std::string::npos) << errors.str();
 }
 
-// Whenever the file is looked at, during the recording and after a full
-// disk ended it, its header counts exactly the samples it holds.
-TEST(Wav, HeaderMatchesTheDataAtEveryStepAndAfterAFullDisk) {
+// A writer recording into a file of its own, its format announced.
+struct WavRecording {
+  explicit WavRecording(const pc::AudioFormat& format) {
+    EXPECT_TRUE(writer.open(file));
+    writer.format(format);
+  }
   testing::ScratchDirectory directory;
   const std::filesystem::path file = directory / "show.wav";
   std::ostringstream errors;
-  WavWriter writer(errors);
-  ASSERT_TRUE(writer.open(file));
-  writer.format({15'151, 1, 8});
+  WavWriter writer{errors};
+};
+
+// After every flush, and after a full disk ended the recording, the header
+// counts exactly the samples the file holds; what was gathered since the last
+// flush is not in the file yet, and the header does not count it.
+TEST(Wav, HeaderCountsWhatTheFileHoldsAfterEveryFlushAndAfterAFullDisk) {
+  WavRecording recording({15'151, 1, 8});
+  const std::filesystem::path& file = recording.file;
+  WavWriter& writer = recording.writer;
   const std::vector<uint8_t> block(3'001, 0x80);  // odd: no pad before the end
-  for (int step = 1; step <= 3; ++step) {
-    writer.samples(block);
+  const auto expect_holds = [&](uint32_t data_bytes) {
     const std::vector<uint8_t> wav = testing::read_bytes(file);
-    ASSERT_EQ(wav.size(), 44u + 3'001u * step);
-    EXPECT_EQ(u32(wav, 40), 3'001u * step);
-    EXPECT_EQ(u32(wav, 4), 36u + 3'001u * step);
+    ASSERT_EQ(wav.size(), 44u + data_bytes);
+    EXPECT_EQ(u32(wav, 40), data_bytes);
+    EXPECT_EQ(u32(wav, 4), 36u + data_bytes);
+  };
+  for (uint32_t step = 1; step <= 3; ++step) {
+    writer.samples(block);
+    expect_holds(3'001u * (step - 1));
+    writer.flush();
+    expect_holds(3'001u * step);
   }
   {
     const pc::testing::FileSizeLimit disk(44 + 3 * 3'001 + 1'000);
     writer.samples(block);
     writer.samples(block);
+    writer.flush();
   }
+  EXPECT_NE(recording.errors.str().find("cannot write " + file.string()), std::string::npos)
+      << recording.errors.str();
   EXPECT_FALSE(writer.close());
-  EXPECT_NE(errors.str().find("cannot write " + file.string()), std::string::npos) << errors.str();
-  // The block that did not fit is cut off again; the pad byte could not be
+  // The file keeps what fitted of the blocks; the pad byte could not be
   // written, so none is counted.
-  const std::vector<uint8_t> wav = testing::read_bytes(file);
-  EXPECT_EQ(wav.size(), 44u + 3 * 3'001u);
-  EXPECT_EQ(u32(wav, 40), 3 * 3'001u);
-  EXPECT_EQ(u32(wav, 4), 36u + 3 * 3'001u);
+  expect_holds(3 * 3'001u + 1'000u);
+}
+
+TEST(Wav, AFullBufferIsFlushedWithItsHeader) {
+  WavRecording recording({44'100, 2, 16});
+  const std::filesystem::path& file = recording.file;
+  WavWriter& writer = recording.writer;
+  std::vector<uint8_t> samples(WavWriter::kBufferBytes * 2 + 100);
+  for (size_t at = 0; at < samples.size(); ++at) samples[at] = static_cast<uint8_t>(at * 7);
+  writer.samples(samples);
+  std::vector<uint8_t> wav = testing::read_bytes(file);
+  ASSERT_EQ(wav.size(), 44u + 2 * WavWriter::kBufferBytes);
+  EXPECT_EQ(u32(wav, 40), 2 * WavWriter::kBufferBytes);
+  EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), samples.begin()));
+  ASSERT_TRUE(writer.close());
+  wav = testing::read_bytes(file);
+  ASSERT_EQ(wav.size(), 44u + samples.size());
+  EXPECT_EQ(u32(wav, 40), samples.size());
+  EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), samples.begin()));
 }
 
 }  // namespace
