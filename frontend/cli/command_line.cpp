@@ -74,6 +74,14 @@ std::optional<KeyPress> parse_press(std::string_view text) {
 
 }  // namespace
 
+std::optional<StartAt> parse_start_at(std::string_view text) {
+  for (const intro::ShowEntry& entry : intro::show_order()) {
+    if (entry.name == text) return std::string(text);
+  }
+  if (const std::optional<pc::Picos> time = parse_seconds(text)) return *time;
+  return std::nullopt;
+}
+
 std::optional<pc::Picos> parse_seconds(std::string_view text) {
   const size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
@@ -213,14 +221,14 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_option("--start-at", start_at,
                  "Run the show unseen and unheard, as fast as the CPU allows, until this part (" +
                      part_list +
-                     ") starts, then play on as usual; the part starts exactly as in a full run")
-      ->type_name("PART")
+                     ") starts, or until this many seconds of virtual time have passed (the "
+                     "picture in view then), then play on as usual; the show goes on exactly as "
+                     "in a full run")
+      ->type_name("PART|SECONDS")
       ->check(CLI::Validator(
-          [part_list](std::string& name) {
-            for (const intro::ShowEntry& entry : intro::show_order()) {
-              if (entry.name == name) return std::string{};
-            }
-            return "expected one of " + part_list;
+          [part_list](std::string& text) {
+            return parse_start_at(text) ? std::string{}
+                                        : "expected one of " + part_list + ", or seconds";
           },
           ""));
   std::string export_module_file;
@@ -251,7 +259,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   options.scaling = *parse_scaling(scaling);
   options.linear_filter = filter == "linear";
   if (audio_buffer != 0) options.audio_buffer_frames = audio_buffer;
-  if (!start_at.empty()) options.start_at = start_at;
+  if (!start_at.empty()) options.start_at = parse_start_at(start_at);
   if (!video_size.empty()) {
     const auto [width, height] = *parse_video_size(video_size);
     options.video_width = width;

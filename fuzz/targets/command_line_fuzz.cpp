@@ -9,6 +9,7 @@
 
 #include "frontend/cli/command_line.h"
 #include "fuzz/fuzz_check.h"
+#include "intro/driver/show_order.h"
 
 namespace {
 
@@ -66,10 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   options.video_height % 2 == 0,
               "a video size that is not even or beyond 7680x4320");
   if (options.start_at) {
-    const std::string& part = *options.start_at;
-    fuzz::check(part == "city" || part == "maze" || part == "title" || part == "tunnel" ||
-                    part == "credits",
-                "a part to start at that the show does not have");
+    if (const std::string* part = std::get_if<std::string>(&*options.start_at)) {
+      bool known = false;
+      for (const intro::ShowEntry& entry : intro::show_order())
+        known = known || entry.name == *part;
+      fuzz::check(known, "a part to start at that the show does not have");
+    } else {
+      const pc::Picos moment = std::get<pc::Picos>(*options.start_at);
+      fuzz::check(moment >= 0 && moment <= kLongestTime, "a moment to start at out of range");
+    }
   }
   return 0;
 }
