@@ -76,8 +76,11 @@ let browser;
 let server;
 let url;
 
+// The folder to deploy, as make web leaves it.
+const site = join(args.web, 'site');
+
 before(async () => {
-  ({ server, url } = await serve(args.web));
+  ({ server, url } = await serve(site));
   const root = process.getuid?.() === 0;
   browser = await puppeteer.launch({
     executablePath: args.chromium,
@@ -105,7 +108,7 @@ async function openPage(query) {
   });
   page.on('pageerror', (error) => problems.push(`page: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request: ${request.url()}`));
-  await page.goto(url + query);
+  await page.goto(url + 'intro/' + query);
   await page.waitForFunction(() => document.getElementById('console').textContent.length > 0,
                              { timeout: kWaitMs });
   return { page, problems };
@@ -179,7 +182,7 @@ describe('the paced page with the Sound Blaster, answered with keys', () => {
 
   it('plays the card through the Web Audio node, started by the first key', async () => {
     const audio = await pageState(page, () => intro.audio);
-    console.log(`# audio: ${JSON.stringify(audio)}`);
+    console.log(`# audio: ${JSON.stringify({ ...audio, firstSecond: undefined })}`);
     assert.equal(audio.state, 'playing');
     assert.ok(audio.played > 0 && audio.nonSilentFrames > 0, 'no sound reached the node');
     assert.equal(audio.droppedFrames, 0);
@@ -214,13 +217,20 @@ describe('the paced page with the Sound Blaster, answered with keys', () => {
       return { width: rect.width, height: rect.height, innerWidth, innerHeight,
                rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
     });
-    await page.setViewport({ width: 1000, height: 600 });
+    // The timeline's bar under the picture takes 40 pixels of the height.
+    await page.setViewport({ width: 1000, height: 640 });
     const wide = await box();
     assert.deepEqual([wide.width, wide.height], [800, 600]);
     assert.equal(wide.rendering, 'pixelated');
     await page.setViewport({ width: 640, height: 900 });
     const tall = await box();
     assert.deepEqual([tall.width, tall.height], [640, 480]);
+    const [screenBox, barBox] = await pageState(page, () => ['screen', 'bar'].map((id) => {
+      const { top, bottom } = document.getElementById(id).getBoundingClientRect();
+      return { top, bottom };
+    }));
+    assert.ok(barBox.top >= screenBox.bottom - 0.5 && barBox.bottom <= 900,
+              `the timeline ${JSON.stringify(barBox)} is not under the picture ${JSON.stringify(screenBox)}`);
     await page.setViewport({ width: 800, height: 600 });
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: kWaitMs });
@@ -305,6 +315,185 @@ describe('the unpaced page with the GUS, answered with clicks, Esc in the credit
     assert.equal(await pageState(page, () => intro.exitCode), 0);
   });
 
+  it('draws the timeline with the parts of the native program\'s show', async () => {
+    const parts = [];
+    for (const event of native.events) {
+      if (event.event === 'part_start') parts.push({ part: event.part, start: event.t, end: event.t });
+      if (event.event === 'part_end') parts.at(-1).end = event.t;
+    }
+    const timeline = await pageState(page, () => ({
+      ...intro.timeline,
+      names: [...document.querySelectorAll('#parts .part')].map((piece) => piece.textContent),
+    }));
+    assert.deepEqual(timeline.parts, parts);
+    assert.equal(timeline.length, native.events.find((e) => e.event === 'player_stop').t);
+    assert.deepEqual(timeline.names, kShowOrder);
+  });
+
+  it('ends on a screen that says so, whose "Watch again" plays the show from its start', async () => {
+    const ended = await pageState(page, () => {
+      const screen = document.getElementById('ended');
+      return { text: screen.innerText, shown: getComputedStyle(screen).display !== 'none' };
+    });
+    assert.ok(ended.shown, 'no end screen');
+    assert.match(ended.text, /^The show has ended$/m);
+    await page.click('#again');
+    await page.waitForFunction(() => intro.runs === 2 && intro.phase === 'show' &&
+                                     intro.frames.received > 0, { timeout: kWaitMs, polling: 20 });
+    const again = await pageState(page, () => ({ events: intro.events, seek: intro.seek,
+                                                 search: location.search,
+                                                 ended: getComputedStyle(document.getElementById('ended')).display }));
+    assert.deepEqual(again.events.slice(0, 4), native.events.slice(0, 4));
+    assert.equal(again.seek.time, 0);
+    assert.equal(again.ended, 'none');
+    assert.equal(again.search, '?unpaced&snap=' + snapTimes.join(','));
+  });
+
+  it('writes no error to the console', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+// Every byte offset of `part` in `whole` (a song repeats its passages).
+function findBytes(whole, part) {
+  const offsets = [];
+  for (let at = whole.indexOf(part); at >= 0; at = whole.indexOf(part, at + 1)) offsets.push(at);
+  return offsets;
+}
+
+// The WAV's sample bytes (after the chunk named data).
+function wavData(file) {
+  const wav = readFileSync(file);
+  const at = wav.indexOf('data', 12);
+  return wav.subarray(at + 8, at + 8 + wav.readUInt32LE(at + 4));
+}
+
+describe('seeking: the address, the timeline\'s keys, and a seek back', () => {
+  const kMoment = 93.5;
+  const kBack = 40;
+  let page;
+  let problems;
+  let native;
+  let snapTimes;
+  let seekMs;
+  let creditsEnd;
+
+  before(async () => {
+    snapTimes = [kBack + 0.25, kBack + 1.5, kMoment, kMoment + 0.5, kMoment + 2];
+    native = nativeRun('13', snapTimes);
+    ({ page, problems } = await openPage(`?unpaced&t=${kMoment}&snap=${snapTimes.join(',')}`));
+    for (const key of ['1', '3']) await page.keyboard.press(key);
+    await page.waitForFunction(`intro.snapshots.length === 3`, { timeout: kWaitMs, polling: 20 });
+    // Back to an earlier moment: a run again from the start, seen from there.
+    await page.evaluate((time) => intro.seekTo({ time }), kBack);
+    await page.waitForFunction(`intro.snapshots.length === 8`, { timeout: kWaitMs, polling: 20 });
+    // A seek to the credits' end, as long a run unseen as the show has.
+    creditsEnd = Math.round((native.events.find((e) => e.event === 'part_end' && e.part === 'credits').t - 0.1) * 1000) / 1000;
+    await page.evaluate((time) => intro.seekTo({ time }), creditsEnd);
+    await page.waitForFunction(() => intro.seek.seenAt !== undefined, { timeout: kWaitMs, polling: 5 });
+    const seek = await pageState(page, () => intro.seek);
+    seekMs = seek.seenAt - seek.requestedAt;
+    console.log(`# a seek to the credits' end (${creditsEnd} s): ` +
+                `${seekMs.toFixed(0)} ms from the request to the show seen there`);
+  });
+
+  after(async () => { await page?.close(); });
+
+  it('starts where ?t= says, and seen after a seek back, shows the native run\'s pictures', async () => {
+    const snapshots = await pageState(page, () => intro.snapshots);
+    const expected = [kMoment, kMoment + 0.5, kMoment + 2, ...snapTimes];
+    assert.deepEqual(snapshots.map((snap) => snap.time), expected);
+    snapshots.forEach((snapshot, i) => comparePictures(
+      `seek-${i}-${snapshot.time}s`, snapshot, native.pictures[snapTimes.indexOf(expected[i])]));
+  });
+
+  it('keeps the moment in the address, and the keys seek by 5 s, by part and to the start', async () => {
+    assert.equal(await pageState(page, () => location.search),
+                 `?unpaced&snap=${snapTimes.join(',')}&t=${creditsEnd}`);
+    const seekAfter = async (key) => {
+      const runs = await pageState(page, () => intro.runs);
+      await page.keyboard.press(key);
+      await page.waitForFunction(`intro.runs > ${runs} && intro.phase === 'show'`,
+                                 { timeout: kWaitMs, polling: 10 });
+      return pageState(page, () => ({ seek: intro.seek, address: location.search + location.hash }));
+    };
+    await page.evaluate(() => intro.seekTo({ part: 'maze' }));
+    await page.waitForFunction(() => intro.phase === 'show' && intro.seek.seenAt !== undefined,
+                               { timeout: kWaitMs, polling: 10 });
+    assert.match(await pageState(page, () => location.hash), /^#maze$/);
+    // Each key seeks from the time played when it was pressed (the show runs
+    // on meanwhile).
+    const parts = native.events.filter((e) => e.event === 'part_start');
+    const partAt = (seconds) => parts.findLastIndex((part) => part.t <= seconds);
+    const next = await seekAfter('PageDown');
+    assert.equal(next.seek.part, parts[partAt(next.seek.from) + 1].part);
+    assert.ok(next.address.endsWith('#' + next.seek.part), next.address);
+    const previous = await seekAfter('PageUp');
+    const current = partAt(previous.seek.from);
+    const back = previous.seek.from - parts[current].t < 2 ? current - 1 : current;
+    assert.equal(previous.seek.part, parts[back].part);
+    const ahead = await seekAfter('ArrowRight');
+    assert.equal(ahead.seek.time, ahead.seek.from + 5);
+    assert.ok(ahead.address.includes(`t=${Math.round(ahead.seek.time * 1000) / 1000}`), ahead.address);
+    const behind = await seekAfter('ArrowLeft');
+    assert.equal(behind.seek.time, Math.max(0, behind.seek.from - 5));
+    const home = await seekAfter('Home');
+    assert.equal(home.seek.time, 0);
+    assert.doesNotMatch(home.address, /[?&]t=|#/);
+  });
+
+  it('reaches the credits\' end fast enough to be worth a note', () => {
+    // A figure for the report, not a timed test: only that it was reached.
+    assert.ok(seekMs > 0);
+  });
+
+  it('writes no error to the console', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('the paced page after a seek with the Sound Blaster', () => {
+  const kMoment = 20.25;
+  let page;
+  let problems;
+  let data;
+  let native;
+  let sound;
+
+  before(async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'intro-native-'));
+    try {
+      const wav = join(dir, 'show.wav');
+      const run = spawnSync(resolve(args.intro), ['--headless', '--wav', wav, '--log', join(dir, 'log.jsonl'),
+                                                  '--time-limit', String(kMoment + 3)],
+                            { cwd: dir, input: '212', encoding: 'latin1' });
+      assert.equal(run.status, 124, run.stderr);
+      data = wavData(wav);
+      native = readFileSync(join(dir, 'log.jsonl'), 'utf8').trim().split('\n').map(JSON.parse);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    ({ page, problems } = await openPage(`?t=${kMoment}`));
+    for (const key of ['2', '1', '2']) await page.keyboard.press(key);
+    await page.waitForFunction(() => intro.audio.firstSecond !== '', { timeout: kWaitMs, polling: 50 });
+    sound = await pageState(page, () => ({ ...intro.audio, frames: intro.frames,
+                                           startedAt: intro.busy.startedAt }));
+  });
+
+  after(async () => { await page?.close(); });
+
+  it('plays the native run\'s sound from the moment on, byte for byte', () => {
+    const first = Buffer.from(sound.firstSecond, 'base64');
+    assert.equal(first.length, sound.rate);
+    // The card's stream starts with the player: the offset is the moment's.
+    const playerStart = native.find((e) => e.event === 'player_start').t;
+    const starts = findBytes(data, first).map((offset) => playerStart + offset / sound.rate);
+    assert.ok(starts.some((seconds) => Math.abs(seconds - kMoment) < 0.05),
+              `the first second after the seek is the native run's at ${starts} s, not ${kMoment} s`);
+    assert.equal(sound.state, 'playing');
+    assert.ok(sound.played > 0);
+  });
+
   it('writes no error to the console', () => {
     assert.deepEqual(problems, []);
   });
@@ -315,7 +504,7 @@ describe('serve.mjs, as make serve-web runs it', () => {
   let address;
 
   before(async () => {
-    child = spawn(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname, args.web, '0'],
+    child = spawn(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname, site, '0'],
                   { stdio: ['ignore', 'pipe', 'inherit'] });
     address = await new Promise((done, fail) => {
       let text = '';
@@ -330,18 +519,60 @@ describe('serve.mjs, as make serve-web runs it', () => {
 
   after(() => { child?.kill(); });
 
-  it('prints its address and serves the page, its script and the module as such', async () => {
-    for (const [path, type] of [['', 'text/html; charset=utf-8'], ['page.js', 'text/javascript'],
-                                ['intro.wasm', 'application/wasm']]) {
-      const response = await fetch(address + path);
+  it('prints its address and serves the pages, their scripts and the module as such', async () => {
+    for (const [path, type] of [['', 'text/html; charset=utf-8'], ['intro/', 'text/html; charset=utf-8'],
+                                ['intro/page.js', 'text/javascript'],
+                                ['intro/intro.wasm', 'application/wasm'],
+                                ['quorvane.mod', 'audio/x-mod']]) {
+      const response = await fetch(address + path, { headers: { 'Accept-Encoding': 'identity' } });
       assert.equal(response.status, 200, path);
       assert.equal(response.headers.get('content-type'), type, path);
+      assert.equal(response.headers.get('content-encoding'), null, path);
+    }
+    const folder = await fetch(address + 'intro', { redirect: 'manual' });
+    assert.deepEqual([folder.status, folder.headers.get('location')], [301, '/intro/']);
+  });
+
+  it('sends the gzip copy to a browser that takes gzip, the same bytes once inflated', async () => {
+    for (const path of ['intro/intro.wasm', 'intro/page.js', 'index.html']) {
+      const response = await fetch(address + path, { headers: { 'Accept-Encoding': 'gzip, br' } });
+      assert.equal(response.headers.get('content-encoding'), 'gzip', path);
+      assert.deepEqual(Buffer.from(await response.arrayBuffer()), readFileSync(join(site, path)), path);
+    }
+    const refused = await fetch(address + 'intro/page.js', { headers: { 'Accept-Encoding': 'gzip;q=0' } });
+    assert.equal(refused.headers.get('content-encoding'), null);
+  });
+
+  it('offers the song as the module intro --export-mod writes', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'intro-module-'));
+    try {
+      const run = spawnSync(resolve(args.intro), ['--export-mod', join(dir, 'song.mod')]);
+      assert.equal(run.status, 0);
+      const served = Buffer.from(await (await fetch(address + 'quorvane.mod')).arrayBuffer());
+      assert.deepEqual(served, readFileSync(join(dir, 'song.mod')));
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    const landing = await (await fetch(address)).text();
+    for (const link of ['intro/', 'appgen/appgen.html', 'quorvane.mod']) {
+      assert.ok(landing.includes(`href="${link}"`), `the landing page has no link to ${link}`);
     }
   });
 
-  it('serves nothing outside its folder', async () => {
-    // One segment for the URL, the parent folder's CMakeLists.txt once decoded.
-    assert.equal((await fetch(address + '..%2FCMakeLists.txt')).status, 403);
-    assert.equal((await fetch(address + 'missing.js')).status, 404);
+  it('serves nothing outside its folder, nor the build\'s files', async () => {
+    // One segment for the URL, the build folder's CMakeCache.txt once decoded.
+    assert.equal((await fetch(address + '..%2FCMakeCache.txt')).status, 403);
+    for (const path of ['CMakeCache.txt', 'compile_commands.json', 'missing.js']) {
+      assert.equal((await fetch(address + path)).status, 404, path);
+    }
+  });
+
+  it('says in one line which port is in use, and how to choose another', () => {
+    const port = new URL(address).port;
+    const second = spawnSync(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname,
+                                                site, port], { encoding: 'utf8' });
+    assert.equal(second.status, 1);
+    assert.equal(second.stdout, '');
+    assert.match(second.stderr, new RegExp(`^serve\\.mjs: port ${port} is in use; .*WEB_PORT.*\\n$`));
   });
 });

@@ -27,7 +27,8 @@ if [ ! -d "$tests_dir/node_modules/puppeteer-core" ]; then
 fi
 
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$source_dir" -B "$web_build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+emcmake cmake -S "$source_dir" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
+  -DQVN_HOST_INTRO="$intro" >/dev/null || exit 1
 cmake --build "$web_build" -j2 || exit 1
 
 mkdir -p "$output_dir"
