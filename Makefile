@@ -3,8 +3,10 @@
 # runs every test: the suite built with g++, again built with clang++, then
 # again under AddressSanitizer and UBSan. The suites run one after the other,
 # never at the same time, even under `make -j`.
-# `make golden` rewrites the show's golden frame and sound baselines.
-# `make install PREFIX=...` installs the programs and their manual pages.
+# `make golden` rewrites the show's golden frame, sound and tick baselines.
+# `make install PREFIX=...` installs the programs (stripped), their manual
+# pages and the intro's desktop entry; `make package` builds them as a Debian
+# package (build-package/quorvane_VERSION_ARCH.deb).
 # `make fuzz` builds the fuzz targets with clang and runs each for
 # FUZZ_SECONDS (FUZZ_JOBS at once); see fuzz/run_fuzzers.sh.
 # `make web` builds the pages into build-web/site/, the folder to deploy
@@ -14,6 +16,7 @@ BUILD := build
 CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
 WEB_BUILD := build-web
+PACKAGE_BUILD := build-package
 WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -25,8 +28,9 @@ FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cp
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
-.PHONY: all deps run-deps configure programs build run install test format-check test-build \
-        test-clang test-sanitize golden bench fuzz clean web-deps web serve-web
+.PHONY: all deps run-deps package-deps configure programs build run install package test \
+        format-check test-build test-clang test-sanitize golden bench fuzz clean web-deps web \
+        serve-web
 .NOTPARALLEL:
 
 all: build
@@ -46,10 +50,22 @@ programs: run-deps configure
 run: programs
 	$(BUILD)/bin/intro
 
-# The programs into $(PREFIX)/bin and their manual pages into
-# $(PREFIX)/share/man/man1.
+# The programs into $(PREFIX)/bin, stripped (the build keeps the debug
+# information), their manual pages into $(PREFIX)/share/man/man1, the intro's
+# desktop entry and icon into $(PREFIX)/share.
 install: programs
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --build $(BUILD) -j$(JOBS) --target compressed_documents
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+package-deps:
+	@scripts/install-deps.sh package
+
+# A build of its own without the tests and benchmarks, optimised as the
+# tested build is (-O2; the package strips the debug information).
+package: package-deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=OFF \
+	      -DQVN_BENCHMARKS=OFF
+	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target package
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
@@ -102,4 +118,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) fuzz/run_fuzzers.sh
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) build-fuzz
+	rm -rf $(BUILD) $(CLANG_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD) $(PACKAGE_BUILD) build-fuzz

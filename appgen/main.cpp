@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
   }
   const appgen::ApplicationForms forms{appgen::ArtistForm, appgen::CoderForm, appgen::CarrierForm,
                                        appgen::BbsSiteForm};
-  return appgen::RunOnTerminal(
-      [&forms](appgen::Console& console) { appgen::RunAppgen(console, forms); });
+  return appgen::run_on_terminal(
+      [&forms](appgen::Console& console) { appgen::run_appgen(console, forms); });
 }

@@ -4,10 +4,8 @@
 // repeats its hash, so only changed frames are hashed). Reports virtual
 // seconds per wall second.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "frontend/session/session.h"
 #include "frontend/testing/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
+#include "machine/testing/scratch_directory.h"
 
 namespace {
 
@@ -31,9 +30,7 @@ class FrameCheck final : public frontend::Frontend {
 };
 
 void headless_show(benchmark::State& state, const char* answers) {
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("qvn_show_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(directory);
+  const pc::testing::ScratchDirectory directory("qvn_show_bench");
   frontend::Options options;
   options.headless = true;
   double virtual_seconds = 0;
@@ -44,7 +41,7 @@ void headless_show(benchmark::State& state, const char* answers) {
     FrameCheck check;
     std::ostringstream errors;
     frontend::SessionSetup setup;
-    setup.machine.dos_directory = directory;
+    setup.machine.dos_directory = directory.path();
     frontend::IntroSession session(options, console, check, errors, setup);
     if (session.run() != 0) {
       state.SkipWithError(("the show failed: " + errors.str()).c_str());
@@ -58,7 +55,6 @@ void headless_show(benchmark::State& state, const char* answers) {
       break;
     }
   }
-  std::filesystem::remove_all(directory);
   state.counters["virtual_s_per_wall_s"] =
       benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
   state.counters["virtual_s"] =

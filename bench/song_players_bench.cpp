@@ -6,16 +6,14 @@
 // Blaster. Each of our players reports `vs_libxmp`, how many times faster
 // than the general player at its rate it renders the pass (goal: 1 or more).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <xmp.h>
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "machine/gf1.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
+#include "machine/testing/scratch_directory.h"
 
 namespace {
 
@@ -55,24 +54,19 @@ struct TickCounter {
 // The song staged as the scratch file in a directory of this process.
 class StagedSong {
  public:
-  StagedSong()
-      : directory_(std::filesystem::temp_directory_path() /
-                   ("qvn_song_players_bench_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(directory_);
-    const std::span<const uint8_t> song = intro::song_module_image();
-    std::ofstream out(directory_ / intro::kScratchFileName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(song.data()),
-              static_cast<std::streamsize>(song.size()));
+  StagedSong() {
+    if (!directory_.write_file(intro::kScratchFileName, intro::song_module_image())) {
+      throw std::runtime_error("cannot stage the song in " + directory_.path().string());
+    }
   }
-  ~StagedSong() { std::filesystem::remove_all(directory_); }
   pc::MachineConfig config() const {
     pc::MachineConfig config;
-    config.dos_directory = directory_;
+    config.dos_directory = directory_.path();
     return config;
   }
 
  private:
-  std::filesystem::path directory_;
+  const pc::testing::ScratchDirectory directory_{"qvn_song_players_bench"};
 };
 
 // One pass through the general player; gives the frames it rendered.

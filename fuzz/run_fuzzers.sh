@@ -32,6 +32,17 @@ dictionary_of() {
   esac
 }
 
+# The players read a whole module, its sample data after the patterns. By
+# default libFuzzer's length limit starts at the largest seed it keeps (a
+# module without sample data) and grows by a few bytes at a time, so a
+# campaign never gets past the patterns: theirs is 64 KB from the start, room
+# for the shipped song (43,376 bytes) and more.
+length_options_of() {
+  case "$1" in
+    gus_player | sb_player) echo "-max_len=65536 -len_control=0" ;;
+  esac
+}
+
 run_target() {
   local target=$1
   local work="$runs/$target"
@@ -41,6 +52,8 @@ run_target() {
   local dictionary
   dictionary=$(dictionary_of "$target")
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
+  read -ra length_options <<<"$(length_options_of "$target")"
+  options+=("${length_options[@]}")
   if "$build/bin/fuzz/${target}_fuzzer" "${options[@]}" "$work/corpus" "fuzz/corpus/$target" \
     >"$work/log" 2>&1; then
     echo 0 >"$work/status"

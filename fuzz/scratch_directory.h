@@ -1,7 +1,7 @@
-// A private directory of this process (mkdtemp, mode 0700) for the files a
-// target stages (the song module for the players), made on first use and
-// removed at exit, so that fuzzers and replays running at once never share a
-// file.
+// The scratch directory of this process (pc::testing::ScratchDirectory: under
+// $TMPDIR, mkdtemp, mode 0700) for the files a target stages (the song module
+// for the players), made on first use and removed at exit, so that fuzzers
+// and replays running at once never share a file.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,9 @@
 # Installs the Debian packages that are missing for a set:
 #   run   what building and running intro and appgen needs
 #   web   what building the page needs (emscripten)
-#   test  run's and web's, and what the tests and benchmarks need (the default)
+#   package  run's, and what building the Debian package needs (dpkg-shlibdeps)
+#   test  run's, web's and package's, what the tests and benchmarks need and
+#         lintian (the default)
 #   fuzz  test's, and libFuzzer for `make fuzz`
 set -euo pipefail
 
@@ -13,12 +15,14 @@ run_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 web_packages=(cmake emscripten)
+package_packages=(dpkg-dev)
 test_packages=(
   clang clang-format
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth tmux
   libxmp-dev
   chromium
+  lintian python3
 )
 fuzz_packages=(
   libclang-rt-14-dev
@@ -26,10 +30,12 @@ fuzz_packages=(
 case $set_name in
   run) packages=("${run_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
-  fuzz) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${web_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  fuzz) packages=("${run_packages[@]}" "${web_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
+        "${fuzz_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|web|test|fuzz]" >&2
+    echo "usage: $0 [run|web|package|test|fuzz]" >&2
     exit 2
     ;;
 esac
@@ -52,8 +58,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The browser tests' driver: puppeteer-core drives the Chromium above and
-# downloads no browser of its own.
-web_tests="$(dirname "$0")/../frontend/web/tests"
-if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
-  npm ci --prefix "$web_tests" --no-audit --no-fund
-fi
+# downloads no browser of its own. The intro's page and appgen's page each
+# have their own.
+for web_tests in "$(dirname "$0")/../frontend/web/tests" "$(dirname "$0")/../appgen/web/tests"; do
+  if [ "$set_name" = test ] && [ ! -d "$web_tests/node_modules/puppeteer-core" ]; then
+    npm ci --prefix "$web_tests" --no-audit --no-fund
+  fi
+done

@@ -19,14 +19,14 @@ bool on_screen(int column, int row) {
 int cell_offset(int column, int row) { return kRowBytes * (row - 1) + 2 * (column - 1); }
 
 // The host's files hold no state, so one serves every console.
-FileSystem& HostFiles() {
+FileSystem& host_files() {
   static HostFileSystem files;
   return files;
 }
 
 }  // namespace
 
-Console::Console(ConsoleHost& host) : Console(host, HostFiles()) {}
+Console::Console(ConsoleHost& host) : Console(host, host_files()) {}
 
 Console::Console(ConsoleHost& host, FileSystem& files) : host_(host), files_(files) {}
 
@@ -37,14 +37,14 @@ void Console::ClrScr() {
   }
   cursor_column_ = 1;
   cursor_row_ = 1;
-  Refresh();
+  refresh();
 }
 
 void Console::GotoXY(int column, int row) {
   if (!on_screen(column, row)) return;
   cursor_column_ = column;
   cursor_row_ = row;
-  Refresh();
+  refresh();
 }
 
 void Console::TextColor(int foreground) {
@@ -56,22 +56,22 @@ void Console::TextBackground(int background) {
 }
 
 void Console::Write(uint8_t ch) {
-  CheckBreak();
-  PutGlyph(ch);
-  Refresh();
+  check_break();
+  put_glyph(ch);
+  refresh();
 }
 
 void Console::Write(std::string_view text) {
-  CheckBreak();
-  for (const char ch : text) PutGlyph(static_cast<uint8_t>(ch));
-  Refresh();
+  check_break();
+  for (const char ch : text) put_glyph(static_cast<uint8_t>(ch));
+  refresh();
 }
 
 void Console::WriteLn() {
-  CheckBreak();
+  check_break();
   cursor_column_ = 1;
-  LineFeed();
-  Refresh();
+  line_feed();
+  refresh();
 }
 
 void Console::WriteLn(std::string_view text) {
@@ -80,53 +80,53 @@ void Console::WriteLn(std::string_view text) {
 }
 
 uint8_t Console::ReadKey() {
-  CheckBreak();
-  const uint8_t key = host_.WaitKey();
+  check_break();
+  const uint8_t key = host_.wait_key();
   // A Ctrl-Break during the wait ends the read it interrupted.
-  CheckBreak();
+  check_break();
   return key;
 }
 
-bool Console::KeyPressed() { return host_.PollKey().has_value(); }
+bool Console::KeyPressed() { return host_.poll_key().has_value(); }
 
-void Console::Delay(int delay_ms) { host_.Sleep(delay_ms); }
+void Console::Delay(int delay_ms) { host_.sleep(delay_ms); }
 
-void Console::SetCursorType(int start_line, int end_line) {
+void Console::set_cursor_type(int start_line, int end_line) {
   cursor_shape_ = CursorShape{start_line, end_line};
-  Refresh();
+  refresh();
 }
 
-void Console::Refresh() { host_.Present(video_, cursor_column_, cursor_row_, cursor_shape_); }
+void Console::refresh() { host_.present(video_, cursor_column_, cursor_row_, cursor_shape_); }
 
-uint8_t Console::CharAt(int column, int row) const {
+uint8_t Console::char_at(int column, int row) const {
   if (!on_screen(column, row)) throw std::out_of_range("cell outside the screen");
   return video_[cell_offset(column, row)];
 }
 
-uint8_t Console::AttrAt(int column, int row) const {
+uint8_t Console::attr_at(int column, int row) const {
   if (!on_screen(column, row)) throw std::out_of_range("cell outside the screen");
   return video_[cell_offset(column, row) + 1];
 }
 
-void Console::CheckBreak() {
-  if (breaking_ || !host_.BreakPressed()) return;
+void Console::check_break() {
+  if (breaking_ || !host_.break_pressed()) return;
   breaking_ = true;
-  host_.FlushKeys();
-  PutGlyph('^');
-  PutGlyph('C');
+  host_.flush_keys();
+  put_glyph('^');
+  put_glyph('C');
   cursor_column_ = 1;
-  LineFeed();
-  Refresh();
+  line_feed();
+  refresh();
   throw ProgramExit{255};
 }
 
-void Console::PutGlyph(uint8_t ch) {
+void Console::put_glyph(uint8_t ch) {
   switch (ch) {
-    case kBell: host_.Bell(); return;
+    case kBell: host_.bell(); return;
     case kBackspace:
       if (cursor_column_ > 1) --cursor_column_;
       return;
-    case kLineFeed: LineFeed(); return;
+    case kLineFeed: line_feed(); return;
     case kCarriageReturn: cursor_column_ = 1; return;
     default: break;
   }
@@ -135,11 +135,11 @@ void Console::PutGlyph(uint8_t ch) {
   video_[offset + 1] = attribute_;
   if (++cursor_column_ > kScreenColumns) {
     cursor_column_ = 1;
-    LineFeed();
+    line_feed();
   }
 }
 
-void Console::LineFeed() {
+void Console::line_feed() {
   if (cursor_row_ < kScreenRows) {
     ++cursor_row_;
     return;

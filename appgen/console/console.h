@@ -56,21 +56,21 @@ class ConsoleHost {
  public:
   virtual ~ConsoleHost() = default;
   // Show the page and the cursor (column and row from 1).
-  virtual void Present(const VideoPage& page, int cursor_column, int cursor_row,
+  virtual void present(const VideoPage& page, int cursor_column, int cursor_row,
                        CursorShape shape) = 0;
   // The next key code if one is waiting (a BIOS-style code: 0 then the scan
   // code for an extended key, as two separate codes), without waiting and
   // without taking it: the key stays waiting, as with the BIOS key test.
-  virtual std::optional<uint8_t> PollKey() = 0;
+  virtual std::optional<uint8_t> poll_key() = 0;
   // Wait until a key code is waiting and return it.
-  virtual uint8_t WaitKey() = 0;
+  virtual uint8_t wait_key() = 0;
   // Let the given number of milliseconds pass.
-  virtual void Sleep(int delay_ms) = 0;
-  virtual void Bell() = 0;
+  virtual void sleep(int delay_ms) = 0;
+  virtual void bell() = 0;
   // True once Ctrl-Break has been pressed (stays true).
-  virtual bool BreakPressed() = 0;
+  virtual bool break_pressed() = 0;
   // Drop every key that is waiting.
-  virtual void FlushKeys() = 0;
+  virtual void flush_keys() = 0;
 };
 
 // Thrown to end the program with an exit code (Ctrl-Break, a runtime error,
@@ -116,29 +116,29 @@ class Console {
   void Delay(int delay_ms);
 
   // Cursor shape through the video BIOS (start and end scan line).
-  void SetCursorType(int start_line, int end_line);
+  void set_cursor_type(int start_line, int end_line);
   CursorShape cursor_shape() const { return cursor_shape_; }
 
   // The video page itself, for the screen-image decoder, which writes cells
-  // straight into video memory. Call Refresh() after writing it.
+  // straight into video memory. Call refresh() after writing it.
   VideoPage& video() { return video_; }
   const VideoPage& video() const { return video_; }
-  void Refresh();
+  void refresh();
 
   // Where the console's text files (text_file.h) are kept.
   FileSystem& files() { return files_; }
 
   // Cell helpers (column and row from 1); a cell outside the screen throws
   // std::out_of_range.
-  uint8_t CharAt(int column, int row) const;
-  uint8_t AttrAt(int column, int row) const;
+  uint8_t char_at(int column, int row) const;
+  uint8_t attr_at(int column, int row) const;
 
  private:
   // Ctrl-Break: once pressed, the next screen write or key read prints the
   // break mark and a line end and ends the program with exit code 255.
-  void CheckBreak();
-  void PutGlyph(uint8_t ch);
-  void LineFeed();
+  void check_break();
+  void put_glyph(uint8_t ch);
+  void line_feed();
 
   ConsoleHost& host_;
   FileSystem& files_;

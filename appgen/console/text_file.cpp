@@ -5,18 +5,18 @@
 namespace appgen {
 
 TextFile::~TextFile() {
-  if (handle_ >= 0) (void)files_.Close(handle_);
+  if (handle_ >= 0) (void)files_.close(handle_);
 }
 
 int TextFile::Rewrite(std::string_view name) {
   if (handle_ >= 0) {
-    (void)files_.Close(handle_);
+    (void)files_.close(handle_);
     handle_ = -1;
   }
   buffered_bytes_ = 0;
   const std::string path(name.substr(0, name.find('\0')));
   int handle = -1;
-  const int result = files_.Create(path, handle);
+  const int result = files_.create(path, handle);
   if (result == kIoOk) handle_ = handle;
   return result;
 }
@@ -26,7 +26,7 @@ int TextFile::Write(std::string_view text) {
   for (const char ch : text) {
     buffer_[static_cast<size_t>(buffered_bytes_++)] = static_cast<uint8_t>(ch);
     if (buffered_bytes_ == kTextBufferBytes) {
-      if (const int result = Flush(); result != kIoOk) return result;
+      if (const int result = flush(); result != kIoOk) return result;
     }
   }
   return kIoOk;
@@ -36,33 +36,33 @@ int TextFile::WriteLn() { return Write("\r\n"); }
 
 int TextFile::Close() {
   if (handle_ < 0) return kFileNotOpen;
-  const int flushed = Flush();
-  const int closed = files_.Close(handle_);
+  const int flushed = flush();
+  const int closed = files_.close(handle_);
   handle_ = -1;
   return flushed != kIoOk ? flushed : closed;
 }
 
-int TextFile::Flush() {
+int TextFile::flush() {
   const size_t count = static_cast<size_t>(buffered_bytes_);
   buffered_bytes_ = 0;
   if (count == 0) return kIoOk;
   size_t written = 0;
-  if (const int result = files_.Write(handle_, std::span(buffer_.data(), count), written);
+  if (const int result = files_.write(handle_, std::span(buffer_.data(), count), written);
       result != kIoOk) {
     return result;
   }
   return written < count ? kDiskWriteError : kIoOk;
 }
 
-void RuntimeError(int number, CodeLocation location) {
+void runtime_error_exit(int number, CodeLocation location) {
   char message[48];
   std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.", number,
                 location.segment, location.offset);
   throw ProgramExit{number, message};
 }
 
-void CheckIo(int result, CodeLocation location) {
-  if (result != kIoOk) RuntimeError(result, location);
+void check_io(int result, CodeLocation location) {
+  if (result != kIoOk) runtime_error_exit(result, location);
 }
 
 }  // namespace appgen

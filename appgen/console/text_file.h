@@ -1,7 +1,7 @@
 // The console's text files: create or truncate by name, write strings and
 // line ends (CR LF), close. Output passes through a 128-byte buffer that goes
 // to disk when it is full and at close. Each operation returns its error
-// number (0 when it went well); the program follows every one with CheckIo,
+// number (0 when it went well); the program follows every one with check_io,
 // which ends the program with a runtime error when it failed.
 #pragma once
 
@@ -42,7 +42,7 @@ class TextFile {
   [[nodiscard]] int Close();
 
  private:
-  int Flush();
+  int flush();
 
   FileSystem& files_;
   int handle_ = -1;
@@ -51,8 +51,8 @@ class TextFile {
 };
 
 // The runtime error exit: "Runtime error NNN at SSSS:OOOO." and exit code NNN.
-[[noreturn]] void RuntimeError(int number, CodeLocation location);
+[[noreturn]] void runtime_error_exit(int number, CodeLocation location);
 // Ends the program with a runtime error if `result` is not 0.
-void CheckIo(int result, CodeLocation location);
+void check_io(int result, CodeLocation location);
 
 }  // namespace appgen

@@ -23,11 +23,11 @@ constexpr int kCreditStepMs = 200;
 
 }  // namespace
 
-void RunAppgen(Console& console, const ApplicationForms& forms) {
+void run_appgen(Console& console, const ApplicationForms& forms) {
   HideCursor(console);
   console.TextColor(kLightGrey);
   console.ClrScr();
-  DrawStoredScreen(console, StoredScreen::kTitle);
+  draw_stored_screen(console, StoredScreen::kTitle);
   PressKeyPrompt(console, kTitlePrompt);
   console.ReadKey();
   while (!MenuPass(console, forms)) {
@@ -37,7 +37,7 @@ void RunAppgen(Console& console, const ApplicationForms& forms) {
 
 bool MenuPass(Console& console, const ApplicationForms& forms) {
   console.ClrScr();
-  DrawStoredScreen(console, StoredScreen::kMenu);
+  draw_stored_screen(console, StoredScreen::kMenu);
   switch (RunMenu(console)) {
     case 1: forms.artist(console); break;
     case 2: forms.coder(console); break;
@@ -67,7 +67,7 @@ int RunMenu(Console& console) {
 }
 
 void DrawMenu(Console& console, int selected) {
-  DrawStoredScreen(console, StoredScreen::kMenu);
+  draw_stored_screen(console, StoredScreen::kMenu);
   console.TextBackground(kBlack);
   console.TextColor(kLightGrey);
   if (selected >= 1 && selected <= kMenuItemCount) {

@@ -39,7 +39,7 @@ inline constexpr std::string_view kBbsLine = "Nullpoint BBS at (303) 555-0142";
 inline constexpr std::string_view kTitlePrompt = "Press a Key To Continue";
 
 // The whole program: title, menu passes until the quit item, closing screen.
-void RunAppgen(Console& console, const ApplicationForms& forms);
+void run_appgen(Console& console, const ApplicationForms& forms);
 
 // One pass of the menu from a cleared screen; runs the chosen item's form.
 // Returns the quit flag: true only for the quit item.

@@ -10,7 +10,7 @@ namespace appgen {
 namespace {
 
 template <size_t... Counts>
-constexpr auto Join(const std::array<FormField, Counts>&... parts) {
+constexpr auto join(const std::array<FormField, Counts>&... parts) {
   std::array<FormField, (Counts + ...)> all{};
   size_t next = 0;
   ((std::copy(parts.begin(), parts.end(), all.begin() + static_cast<std::ptrdiff_t>(next)),
@@ -35,17 +35,17 @@ constexpr std::array<FormField, 7> kTellUs = {{
     {40, 18, 34}}};
 
 // Yours modeming; longest art ever done; arts per month.
-constexpr auto kArtistFields = Join(
+constexpr auto kArtistFields = join(
     kIdentification, std::to_array<FormField>({{18, 9, 24}, {27, 12, 10}, {22, 15, 24}}),
     kMessageToStaff, kRightBoxes, kTellUs);
 // Home phone; known languages; ability; know it well; how long; good at.
-constexpr auto kCoderFields = Join(
+constexpr auto kCoderFields = join(
     kIdentification,
     std::to_array<FormField>(
         {{17, 9, 24}, {19, 12, 10}, {23, 13, 24}, {24, 14, 24}, {32, 15, 24}, {25, 16, 24}}),
     kMessageToStaff, kRightBoxes, kTellUs);
 // Yours modeming; phreak or not; calls per month.
-constexpr auto kCarrierFields = Join(
+constexpr auto kCarrierFields = join(
     kIdentification, std::to_array<FormField>({{18, 9, 24}, {25, 12, 10}, {22, 15, 24}}),
     kMessageToStaff, kRightBoxes, kTellUs);
 

@@ -16,12 +16,12 @@ constexpr std::string_view kRuleLine =
 static_assert(kRuleLine.size() == 80);
 
 // A line and its line end as one statement: a failing part ends it.
-int WriteLine(TextFile& file, std::string_view text) {
+int write_line(TextFile& file, std::string_view text) {
   const int result = file.Write(text);
   return result != kIoOk ? result : file.WriteLn();
 }
 
-std::string AskFileName(Console& console) {
+std::string ask_file_name(Console& console) {
   console.ClrScr();
   console.WriteLn("What Should We Name The FIle? (Do *NOT* put The .EXT)");
   console.GotoXY(1, 2);
@@ -60,8 +60,8 @@ void KickKeyWait(Console& console, std::string_view text, int highlight_colour, 
   }
 }
 
-void RunForm(Console& console, const FormDefinition& form) {
-  DrawStoredScreen(console, form.screen);
+void run_form(Console& console, const FormDefinition& form) {
+  draw_stored_screen(console, form.screen);
   ShowCursor(console);
   console.TextColor(kEchoColour);
   std::vector<std::string> answers(form.fields.size());
@@ -73,16 +73,16 @@ void RunForm(Console& console, const FormDefinition& form) {
   console.Write(std::string(32, ' '));
   KickKeyWait(console, "Kick a Key", 8, 7, 30);
 
-  const std::string path = AskFileName(console) + std::string(form.extension);
+  const std::string path = ask_file_name(console) + std::string(form.extension);
   TextFile file(console.files());
-  CheckIo(file.Rewrite(path), kCreateLocation);
-  CheckIo(WriteLine(file, form.title_line), kTitleLineLocation);
-  CheckIo(WriteLine(file, kRuleLine), kRuleLineLocation);
+  check_io(file.Rewrite(path), kCreateLocation);
+  check_io(write_line(file, form.title_line), kTitleLineLocation);
+  check_io(write_line(file, kRuleLine), kRuleLineLocation);
   for (const std::string& answer : answers) {
-    CheckIo(WriteLine(file, std::string(kAnswerPrefix) + answer), kAnswerLineLocation);
+    check_io(write_line(file, std::string(kAnswerPrefix) + answer), kAnswerLineLocation);
   }
   console.TextColor(kEchoColour);
-  CheckIo(file.Close(), kCloseLocation);
+  check_io(file.Close(), kCloseLocation);
 }
 
 }  // namespace appgen

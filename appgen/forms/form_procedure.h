@@ -47,7 +47,7 @@ inline constexpr std::string_view kAnswerPrefix = "\xC0\xC4\xC4\xFE";
 
 // Draws the form over the screen, reads every field, waits for a key, asks
 // for the file name and writes the application file.
-void RunForm(Console& console, const FormDefinition& form);
+void run_form(Console& console, const FormDefinition& form);
 
 // Writes `text` at the cursor with a highlight walking to and fro over it,
 // one step per `pause_ms`, until a key is waiting (it stays unread). The

@@ -4,9 +4,9 @@
 
 namespace appgen {
 
-void ArtistForm(Console& console) { RunForm(console, kArtistFormDefinition); }
-void CoderForm(Console& console) { RunForm(console, kCoderFormDefinition); }
-void CarrierForm(Console& console) { RunForm(console, kCarrierFormDefinition); }
-void BbsSiteForm(Console& console) { RunForm(console, kBbsSiteFormDefinition); }
+void ArtistForm(Console& console) { run_form(console, kArtistFormDefinition); }
+void CoderForm(Console& console) { run_form(console, kCoderFormDefinition); }
+void CarrierForm(Console& console) { run_form(console, kCarrierFormDefinition); }
+void BbsSiteForm(Console& console) { run_form(console, kBbsSiteFormDefinition); }
 
 }  // namespace appgen

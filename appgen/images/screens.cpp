@@ -22,14 +22,14 @@ class PageWriter {
  public:
   explicit PageWriter(VideoPage& video) : video_(video) {}
 
-  void Put(uint8_t character, uint8_t attribute, size_t count) {
+  void put(uint8_t character, uint8_t attribute, size_t count) {
     for (size_t i = 0; i < count; ++i, ++position_) {
       if (position_ >= static_cast<size_t>(kScreenCells)) continue;
       video_[2 * position_] = character;
       video_[2 * position_ + 1] = attribute;
     }
   }
-  void NewLine() {
+  void new_line() {
     line_start_ += kScreenColumns;
     position_ = line_start_;
   }
@@ -49,21 +49,21 @@ void DrawScreenImage(VideoPage& video, const uint8_t* image, size_t length) {
   while (next < length) {
     const uint8_t code = image[next++];
     if (code >= kFirstCharacter) {
-      writer.Put(code, attribute, 1);
+      writer.put(code, attribute, 1);
     } else if (code <= kLastForeground) {
       attribute = static_cast<uint8_t>((attribute & 0xF0) | code);
     } else if (code <= kLastBackground) {
       attribute = static_cast<uint8_t>((attribute & 0x8F) | ((code - kFirstBackground) << 4));
     } else if (code == kNewLine) {
-      writer.NewLine();
+      writer.new_line();
     } else if (code == kSpaceRun) {
       // A run whose operand lies past the length ends the image.
       if (length - next < 1) return;
-      writer.Put(' ', attribute, size_t{image[next]} + 1);
+      writer.put(' ', attribute, size_t{image[next]} + 1);
       next += 1;
     } else if (code == kCharacterRun) {
       if (length - next < 2) return;
-      writer.Put(image[next + 1], attribute, size_t{image[next]} + 1);
+      writer.put(image[next + 1], attribute, size_t{image[next]} + 1);
       next += 2;
     } else if (code == kBlinkToggle) {
       attribute ^= 0x80;
@@ -72,14 +72,14 @@ void DrawScreenImage(VideoPage& video, const uint8_t* image, size_t length) {
   }
 }
 
-void DrawStoredScreen(Console& console, StoredScreen screen) {
-  const std::span<const uint8_t> image = StoredScreenImage(screen);
+void draw_stored_screen(Console& console, StoredScreen screen) {
+  const std::span<const uint8_t> image = stored_screen_image(screen);
   DrawScreenImage(console.video(), image.data(), image.size());
-  console.Refresh();
+  console.refresh();
 }
 
-void HideCursor(Console& console) { console.SetCursorType(1, 0); }
+void HideCursor(Console& console) { console.set_cursor_type(1, 0); }
 
-void ShowCursor(Console& console) { console.SetCursorType(12, 13); }
+void ShowCursor(Console& console) { console.set_cursor_type(12, 13); }
 
 }  // namespace appgen

@@ -13,7 +13,7 @@ void DrawScreenImage(VideoPage& video, const uint8_t* image, size_t length);
 
 enum class StoredScreen { kTitle, kMenu, kArtistForm, kCoderForm, kCarrierForm, kBbsSiteForm };
 // Draws one stored image over the console's screen (and refreshes it).
-void DrawStoredScreen(Console& console, StoredScreen screen);
+void draw_stored_screen(Console& console, StoredScreen screen);
 
 void HideCursor(Console& console);
 void ShowCursor(Console& console);

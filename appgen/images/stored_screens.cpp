@@ -376,7 +376,7 @@ constexpr std::array<uint8_t, 663> kTitleImage = {
 
 }  // namespace
 
-std::span<const uint8_t> StoredScreenImage(StoredScreen screen) {
+std::span<const uint8_t> stored_screen_image(StoredScreen screen) {
   switch (screen) {
     case StoredScreen::kArtistForm: return kArtistFormImage;
     case StoredScreen::kBbsSiteForm: return kBbsSiteFormImage;

@@ -10,6 +10,6 @@
 
 namespace appgen {
 
-std::span<const uint8_t> StoredScreenImage(StoredScreen screen);
+std::span<const uint8_t> stored_screen_image(StoredScreen screen);
 
 }  // namespace appgen

@@ -2,54 +2,28 @@
 
 #include <curses.h>
 
-#include "appgen/console/console.h"
-#include "appgen/terminal/cp437.h"
-
 namespace appgen {
-namespace {
 
-constexpr uint32_t kCtrlC = 3;
-constexpr uint32_t kDelete = 127;
-constexpr uint32_t kNul = 0;
-constexpr uint8_t kScanTwo = 3;
-
-BiosKey Extended(uint8_t scan_code) { return BiosKey{{kKeyExtended, scan_code}, false}; }
-
-}  // namespace
-
-BiosKey TranslateKey(bool function_key, uint32_t value) {
-  if (function_key) {
-    const int key = static_cast<int>(value);
-    if (key >= KEY_F(1) && key <= KEY_F(10)) {
-      return Extended(static_cast<uint8_t>(kScanF1 + (key - KEY_F(1))));
-    }
-    switch (key) {
-      case KEY_UP: return Extended(kScanUp);
-      case KEY_DOWN: return Extended(kScanDown);
-      case KEY_LEFT: return Extended(kScanLeft);
-      case KEY_RIGHT: return Extended(kScanRight);
-      case KEY_HOME: return Extended(71);
-      case KEY_PPAGE: return Extended(73);
-      case KEY_END: return Extended(79);
-      case KEY_NPAGE: return Extended(81);
-      case KEY_IC: return Extended(82);
-      case KEY_DC: return Extended(83);
-      case KEY_BTAB: return Extended(15);  // Shift-Tab
-      case KEY_ENTER: return BiosKey{{kKeyEnter}, false};
-      case KEY_BACKSPACE: return BiosKey{{kKeyBackspace}, false};
-      default: return BiosKey{};
-    }
+BiosKey translate_key(bool function_key, uint32_t value) {
+  if (!function_key) return bios_character_key(value);
+  const int key = static_cast<int>(value);
+  if (key >= KEY_F(1) && key <= KEY_F(10)) return bios_function_key(key - KEY_F(1) + 1);
+  switch (key) {
+    case KEY_UP: return bios_key(NamedKey::kUp);
+    case KEY_DOWN: return bios_key(NamedKey::kDown);
+    case KEY_LEFT: return bios_key(NamedKey::kLeft);
+    case KEY_RIGHT: return bios_key(NamedKey::kRight);
+    case KEY_HOME: return bios_key(NamedKey::kHome);
+    case KEY_PPAGE: return bios_key(NamedKey::kPageUp);
+    case KEY_END: return bios_key(NamedKey::kEnd);
+    case KEY_NPAGE: return bios_key(NamedKey::kPageDown);
+    case KEY_IC: return bios_key(NamedKey::kInsert);
+    case KEY_DC: return bios_key(NamedKey::kDelete);
+    case KEY_BTAB: return bios_key(NamedKey::kShiftTab);
+    case KEY_ENTER: return bios_key(NamedKey::kEnter);
+    case KEY_BACKSPACE: return bios_key(NamedKey::kBackspace);
+    default: return BiosKey{};
   }
-  if (value == kCtrlC) return BiosKey{{}, true};
-  // Ctrl-@ (Ctrl-2, Ctrl-Space) has ASCII 0: the BIOS gives it as an
-  // extended key with the scan code of the 2 key, so a lone 0 never waits
-  // for a scan code that does not come.
-  if (value == kNul) return Extended(kScanTwo);
-  // Terminals send Backspace as 8 or as 127.
-  if (value == kDelete) return BiosKey{{kKeyBackspace}, false};
-  if (value < 0x80) return BiosKey{{static_cast<uint8_t>(value)}, false};
-  if (const auto code = UnicodeToCp437(value)) return BiosKey{{*code}, false};
-  return BiosKey{};
 }
 
 }  // namespace appgen

@@ -1,10 +1,10 @@
 #include "appgen/terminal/screen_text.h"
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 namespace appgen {
 
-void AppendUtf8(std::string& text, char32_t glyph) {
+void append_utf8(std::string& text, char32_t glyph) {
   const auto byte = [&text](uint32_t value) { text += static_cast<char>(value); };
   const uint32_t value = glyph;
   if (value < 0x80) {
@@ -24,7 +24,7 @@ void AppendUtf8(std::string& text, char32_t glyph) {
   }
 }
 
-std::vector<std::string> ScreenLines(const VideoPage& page) {
+std::vector<std::string> screen_lines(const VideoPage& page) {
   std::vector<std::string> lines;
   size_t shown_rows = 0;
   for (int row = 0; row < kScreenRows; ++row) {
@@ -36,7 +36,7 @@ std::vector<std::string> ScreenLines(const VideoPage& page) {
       const uint8_t attribute = page[offset + 1];
       // A glyph in its own background colour does not show either.
       const bool blank = ch == ' ' || ch == 0 || (attribute & 0x0F) == ((attribute >> 4) & 0x07);
-      AppendUtf8(line, blank ? U' ' : Cp437ToUnicode(ch));
+      append_utf8(line, blank ? U' ' : cp437_to_unicode(ch));
       if (!blank) shown_bytes = line.size();
     }
     line.resize(shown_bytes);

@@ -10,9 +10,9 @@ namespace appgen {
 
 // UTF-8 text of the rows down to the last one that shows anything, each
 // without its trailing blanks. Colours are not kept.
-std::vector<std::string> ScreenLines(const VideoPage& page);
+std::vector<std::string> screen_lines(const VideoPage& page);
 
 // Appends the UTF-8 bytes of one character.
-void AppendUtf8(std::string& text, char32_t glyph);
+void append_utf8(std::string& text, char32_t glyph);
 
 }  // namespace appgen

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 #include "appgen/terminal/keys.h"
 #include "appgen/terminal/screen_text.h"
 
@@ -30,8 +30,8 @@ namespace {
 volatile sig_atomic_t g_end_signal = 0;
 volatile sig_atomic_t g_interrupted = 0;
 
-extern "C" void OnEndSignal(int number) { g_end_signal = number; }
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+extern "C" void on_end_signal(int number) { g_end_signal = number; }
+extern "C" void on_interrupt(int) { g_interrupted = 1; }
 
 // SIGTERM or SIGHUP arrived: unwinds the program so that the terminal is
 // restored before the process ends by that signal.
@@ -54,9 +54,9 @@ class SignalHandlers {
   SignalHandlers() {
     g_end_signal = 0;
     g_interrupted = 0;
-    Install(SIGTERM, OnEndSignal, saved_term_);
-    Install(SIGHUP, OnEndSignal, saved_hup_);
-    Install(SIGINT, OnInterrupt, saved_int_);
+    install(SIGTERM, on_end_signal, saved_term_);
+    install(SIGHUP, on_end_signal, saved_hup_);
+    install(SIGINT, on_interrupt, saved_int_);
   }
   ~SignalHandlers() {
     sigaction(SIGTERM, &saved_term_, nullptr);
@@ -67,7 +67,7 @@ class SignalHandlers {
   SignalHandlers& operator=(const SignalHandlers&) = delete;
 
  private:
-  static void Install(int number, void (*handler)(int), struct sigaction& saved) {
+  static void install(int number, void (*handler)(int), struct sigaction& saved) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
@@ -103,13 +103,13 @@ class TerminalHost : public ConsoleHost {
     refresh();
     drawn_valid_ = false;
   }
-  ~TerminalHost() override { Close(); }
+  ~TerminalHost() override { close(); }
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   // Leaves curses: the tty's modes, the cursor and the screen the shell had
   // come back.
-  void Close() {
+  void close() {
     if (screen_ == nullptr) return;
     endwin();
     delscreen(screen_);
@@ -118,7 +118,7 @@ class TerminalHost : public ConsoleHost {
 
   const VideoPage& page() const { return page_; }
 
-  void Present(const VideoPage& page, int cursor_column, int cursor_row,
+  void present(const VideoPage& page, int cursor_column, int cursor_row,
                CursorShape shape) override {
     page_ = page;
     cursor_column_ = cursor_column;
@@ -126,18 +126,18 @@ class TerminalHost : public ConsoleHost {
     shape_ = shape;
     dirty_ = true;
   }
-  std::optional<uint8_t> PollKey() override {
-    Draw();
-    ReadInput(0);
+  std::optional<uint8_t> poll_key() override {
+    draw();
+    read_input(0);
     if (keys_.empty()) return std::nullopt;
     return keys_.front();
   }
-  uint8_t WaitKey() override {
-    Draw();
-    ReadInput(0);
-    while (keys_.empty() && !BreakSeen()) {
-      ReadInput(kSignalCheckMs);
-      Draw();  // after a resize
+  uint8_t wait_key() override {
+    draw();
+    read_input(0);
+    while (keys_.empty() && !break_seen()) {
+      read_input(kSignalCheckMs);
+      draw();  // after a resize
     }
     // Ctrl-Break leaves the code 0 in the buffer.
     if (keys_.empty()) return 0;
@@ -145,35 +145,35 @@ class TerminalHost : public ConsoleHost {
     keys_.pop_front();
     return key;
   }
-  void Sleep(int delay_ms) override {
-    Draw();
+  void sleep(int delay_ms) override {
+    draw();
     // nanosleep returns early when a signal arrives, so SIGTERM ends a pause
     // at once.
     timespec left{delay_ms / 1000, static_cast<long>(delay_ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) CheckEndSignal();
-    CheckEndSignal();
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) check_end_signal();
+    check_end_signal();
   }
-  void Bell() override { beep(); }
-  bool BreakPressed() override {
-    ReadInput(0);
-    return BreakSeen();
+  void bell() override { beep(); }
+  bool break_pressed() override {
+    read_input(0);
+    return break_seen();
   }
-  void FlushKeys() override {
-    ReadInput(0);
+  void flush_keys() override {
+    read_input(0);
     keys_.clear();
   }
 
  private:
-  bool BreakSeen() const { return break_pressed_ || g_interrupted != 0; }
+  bool break_seen() const { return break_pressed_ || g_interrupted != 0; }
 
-  static void CheckEndSignal() {
+  static void check_end_signal() {
     if (g_end_signal != 0) throw EndSignal{g_end_signal};
   }
 
   // Takes what the terminal has sent, waiting up to `timeout_ms` for the
   // first of it.
-  void ReadInput(int timeout_ms) {
-    CheckEndSignal();
+  void read_input(int timeout_ms) {
+    check_end_signal();
     wtimeout(stdscr, timeout_ms);
     wint_t value = 0;
     int kind = 0;
@@ -185,14 +185,14 @@ class TerminalHost : public ConsoleHost {
         dirty_ = true;
         continue;
       }
-      const BiosKey key = TranslateKey(function_key, static_cast<uint32_t>(value));
+      const BiosKey key = translate_key(function_key, static_cast<uint32_t>(value));
       if (key.is_break) break_pressed_ = true;
       keys_.insert(keys_.end(), key.codes.begin(), key.codes.end());
     }
-    CheckEndSignal();
+    check_end_signal();
   }
 
-  short Pair(int foreground, int background) {
+  short colour_pair(int foreground, int background) {
     const int index = foreground * 8 + background;
     if (pairs_[index] == 0 && next_pair_ < COLOR_PAIRS) {
       const auto colour = static_cast<short>(kCursesColour[foreground & 7] + (foreground & 8));
@@ -206,15 +206,15 @@ class TerminalHost : public ConsoleHost {
   // Curses attributes and colour pair for a cell attribute: 16 foreground
   // colours where the terminal has them, else the 8 dark ones with bold for
   // the bright half; without colours, bold and reverse.
-  void CellLook(uint8_t attribute, attr_t& attrs, short& pair) {
+  void cell_look(uint8_t attribute, attr_t& attrs, short& pair) {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
     attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
     pair = 0;
     if (colours_ == 16) {
-      pair = Pair(foreground, background);
+      pair = colour_pair(foreground, background);
     } else if (colours_ == 8) {
-      pair = Pair(foreground & 7, background);
+      pair = colour_pair(foreground & 7, background);
       if (foreground >= 8) attrs |= A_BOLD;
     } else {
       if (foreground >= 8) attrs |= A_BOLD;
@@ -222,7 +222,7 @@ class TerminalHost : public ConsoleHost {
     }
   }
 
-  void Draw() {
+  void draw() {
     if (!dirty_ || screen_ == nullptr) return;
     if (!drawn_valid_) clearok(stdscr, TRUE);
     for (int row = 0; row < kScreenRows; ++row) {
@@ -234,8 +234,8 @@ class TerminalHost : public ConsoleHost {
         }
         attr_t attrs = A_NORMAL;
         short pair = 0;
-        CellLook(page_[offset + 1], attrs, pair);
-        const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(page_[offset])), 0};
+        cell_look(page_[offset + 1], attrs, pair);
+        const wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(page_[offset])), 0};
         cchar_t cell{};
         setcchar(&cell, glyph, attrs, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &cell);
@@ -265,20 +265,20 @@ class TerminalHost : public ConsoleHost {
 };
 
 // ncursesw draws code page 437's glyphs only under a UTF-8 locale.
-void UseUtf8Locale() {
+void use_utf8_locale() {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
 }
 
-void PrintLines(const VideoPage& page) {
-  for (const std::string& line : ScreenLines(page)) std::printf("%s\n", line.c_str());
+void print_lines(const VideoPage& page) {
+  for (const std::string& line : screen_lines(page)) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
 
-int RunOnTerminal(const std::function<void(Console&)>& program, const TerminalOptions& options) {
+int run_on_terminal(const std::function<void(Console&)>& program, const TerminalOptions& options) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "appgen: needs a terminal: standard input and output must be one\n");
     return 1;
@@ -293,7 +293,7 @@ int RunOnTerminal(const std::function<void(Console&)>& program, const TerminalOp
                  size.ws_col, size.ws_row, kScreenColumns, kScreenRows);
     return 1;
   }
-  UseUtf8Locale();
+  use_utf8_locale();
   std::fflush(stdout);
 
   int exit_code = 0;
@@ -319,7 +319,7 @@ int RunOnTerminal(const std::function<void(Console&)>& program, const TerminalOp
     }
     if (host) {
       last_page = host->page();
-      host->Close();
+      host->close();
     }
   }
   if (end_signal != 0) {
@@ -328,7 +328,7 @@ int RunOnTerminal(const std::function<void(Console&)>& program, const TerminalOp
     raise(end_signal);
     return 128 + end_signal;
   }
-  PrintLines(last_page);
+  print_lines(last_page);
   if (!message.empty()) std::printf("%s\n", message.c_str());
   std::fflush(stdout);
   if (!failure.empty()) std::fprintf(stderr, "appgen: %s\n", failure.c_str());

@@ -22,7 +22,7 @@ struct TerminalOptions {
 // rows are then printed so that they stay visible above the prompt. SIGTERM
 // and SIGHUP restore the terminal and end the process by that signal; SIGINT
 // counts as Ctrl-Break, as Ctrl-C does.
-int RunOnTerminal(const std::function<void(Console&)>& program,
-                  const TerminalOptions& options = {});
+int run_on_terminal(const std::function<void(Console&)>& program,
+                    const TerminalOptions& options = {});
 
 }  // namespace appgen

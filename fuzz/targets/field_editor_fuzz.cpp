@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int column = 1 + data[1] % appgen::kScreenColumns;
   const int row = 1 + data[2] % appgen::kScreenRows;
   appgen::testing::ScriptedHost host;
-  for (size_t i = 3; i < size; ++i) host.Type({data[i]});
+  for (size_t i = 3; i < size; ++i) host.type({data[i]});
   appgen::Console console(host);
   console.GotoXY(column, row);
   std::string text = "stale";

@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool small_disk = (data[0] & 0x80) != 0;
   appgen::testing::ScriptedHost host;
   host.time_limit_ms = kTimeLimitMs;
-  for (size_t i = 1; i < size; ++i) host.Type({data[i]});
+  for (size_t i = 1; i < size; ++i) host.type({data[i]});
   appgen::testing::MemoryFileSystem files;
   if (small_disk) files.free_bytes = static_cast<size_t>(data[0] & 0x7C) * 8;
   appgen::Console console(host, files);
   try {
-    appgen::RunForm(console, form);
+    appgen::run_form(console, form);
   } catch (const appgen::testing::ScriptExhausted&) {
     return 0;  // the keys ran out before the form was done
   } catch (const appgen::ProgramExit& exit) {

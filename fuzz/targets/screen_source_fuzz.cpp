@@ -96,13 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screens::ScreenSource source;
   std::vector<uint8_t> bytes;
   try {
-    source = screens::ParseScreenSource(text, "test.txt", load_include);
+    source = screens::parse_screen_source(text, "test.txt", load_include);
   } catch (const screens::SourceError& error) {
     fuzz::check(names_its_line(error.what()), "an error that does not name the file and line");
     return 0;
   }
   try {
-    bytes = screens::Crunch(source);
+    bytes = screens::crunch(source);
   } catch (const screens::SourceError& error) {
     // Refused as a whole: the message names the image.
     fuzz::check(std::string_view(error.what()).starts_with(source.name + ": "),

@@ -2,13 +2,13 @@
 #include "machine/dos.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "machine/machine.h"
 #include "machine/testing/file_size_limit.h"
+#include "machine/testing/scratch_directory.h"
 #include "machine/testing/scripted_host.h"
 
 namespace pc {
@@ -59,16 +59,10 @@ TEST(DosMemory, ResizeGrowsIntoAFreeNeighbourOrSaysHowFarItCould) {
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("qvn_dos_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    machine_ = std::make_unique<Machine>(host_, MachineConfig{0x0C00, 0xA000, directory_});
+    machine_ = std::make_unique<Machine>(host_, MachineConfig{0x0C00, 0xA000, directory_.path()});
   }
-  void TearDown() override { fs::remove_all(directory_); }
 
-  fs::path directory_;
+  const testing::ScratchDirectory directory_{"qvn_dos"};
   testing::ScriptedHost host_;
   std::unique_ptr<Machine> machine_;
 };

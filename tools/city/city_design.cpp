@@ -32,58 +32,63 @@ Building box(std::string name, int west, int south, int east, int north, int top
 }
 
 CityDesign make_design() {
-  // The streets (camera lanes): north-south at x = -300, -50 and 260, each
-  // 120 wide (the avenue in the middle 140); east-west at z = 120, -240 and
-  // -600, 120 wide; and the open ground north of the front row. Blocks lie
-  // between them; the outer ring gives the skyline. The corner west of the
-  // start stands back: looking up steeply there, the feet of near walls
-  // would fall behind the camera and take their walls with them.
+  // A grid of streets round the grey hall with the tower, which fills the
+  // block in the middle, so that the flight can go round it. North-south
+  // streets: the west street at x = -270 (x -340 to -200), the avenue at
+  // x = -50 (x -140 to 40) and the east street at x = 250 (x 160 to 340);
+  // east-west: the front street at z = 130 (z 40 to 240), the middle street
+  // at z = -230 (z -320 to -140) and the back street at z = -590 (z -680 to
+  // -500). Every corner of the hall's block is a crossing that opens the
+  // view four ways. Low buildings stand next to the hall so that the tower
+  // shows over them; the tall ones make the skyline at the edges. Sides are
+  // whole multiples of 60, so that every wall is cut into 60-unit faces.
+  //
+  // Wall colours per building, north, east, south, west: the two sides of a
+  // corner always differ, and so do the walls facing each other across a
+  // street and neighbours along one.
   CityDesign design;
   auto& b = design.buildings;
   //                                west   south  east   north   top
-  // Front row, north of the street at z = 120.
-  b.push_back(box("front west", -480, 180, -360, 300, -130, {kDark, kMid, kLight, kMid}));
-  b.push_back(box("front left", -240, 180, -120, 300, -170, {kMid, kDark, kLight, kDark}));
-  b.push_back(box("front right", 20, 180, 200, 360, -230, {kDark, kLight, kMid, kLight}));
-  b.push_back(box("front east", 320, 180, 440, 300, -150, {kDark, kMid, kLight, kMid}));
-  // Between the streets at z = 120 and z = -240; the avenue between the
-  // first two.
-  b.push_back(box("west hall", -480, -120, -360, 60, -190, {kMid, kLight, kDark, kLight}));
-  b.push_back(box("avenue left", -240, -180, -140, 0, -250, {kLight, kMid, kDark, kMid}));
-  b.push_back(box("avenue right", 20, -180, 200, 60, -290, {kMid, kDark, kLight, kLight}));
-  b.push_back(box("east block", 320, -120, 440, 60, -210, {kLight, kDark, kMid, kDark}));
-  // Between the streets at z = -240 and z = -600.
-  b.push_back(box("west yard", -480, -540, -360, -300, -250, {kDark, kLight, kMid, kLight}));
-  b.push_back(box("south left", -240, -540, -120, -300, -150, {kMid, kLight, kDark, kLight}));
-  b.push_back(box("centre", 20, -540, 200, -300, -190, {kLight, kMid, kDark, kMid}));
-  b.push_back(box("long east", 320, -540, 500, -300, -170, {kMid, kLight, kDark, kLight}));
+  // The front row, north of the front street.
+  b.push_back(box("front west", -580, 240, -340, 360, -210, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("front slab", -200, 240, -140, 360, -190, {kLight, kDark, kLight, kMid}));
+  b.push_back(box("front hall", 40, 240, 160, 360, -130, {kDark, kLight, kMid, kLight}));
+  b.push_back(box("front east", 340, 240, 580, 360, -170, {kLight, kDark, kMid, kDark}));
+  // The middle row, between the front street and the middle street.
+  b.push_back(box("west tower", -720, -200, -540, 100, -290, {kLight, kMid, kDark, kMid}));
+  b.push_back(box("west slab", -200, -140, -140, 40, -150, {kMid, kDark, kMid, kLight}));
+  b.push_back(box("tower hall", 40, -140, 160, 40, -90, {kDimGrey, kGrey, kDimGrey, kGrey}));
+  b.push_back(box("east block", 340, -140, 520, 40, -270, {kDark, kLight, kMid, kLight}));
+  // Between the middle street and the back street.
+  b.push_back(box("south west", -580, -500, -340, -320, -190, {kDark, kMid, kLight, kMid}));
+  b.push_back(box("south slab", -200, -500, -140, -320, -230, {kLight, kDark, kMid, kDark}));
+  b.push_back(box("south hall", 40, -440, 160, -320, -110, {kMid, kLight, kDark, kLight}));
+  b.push_back(box("south east", 340, -500, 520, -320, -250, {kLight, kMid, kLight, kDark}));
+  // Beyond the back street; the gate closes the avenue with a dark gateway.
+  b.push_back(box("back west", -520, -860, -340, -680, -250, {kMid, kDark, kLight, kDark}));
+  b.push_back(box("back hall", 40, -800, 160, -680, -170, {kLight, kMid, kDark, kMid}));
+  b.push_back(box("back east", 340, -860, 520, -680, -210, {kMid, kLight, kDark, kLight}));
+  {
+    Building gate = box("gate", -230, -960, 250, -840, -150, {kDark, kLight, kMid, kLight});
+    // The north wall's faces from the east: 250 to 190 (face 10), 190 to
+    // 130, 130 to 70, 70 to 10, 10 to -50, -50 to -110: the gateway is the
+    // two in the avenue's middle.
+    gate.black_faces = {14, 15};
+    b.push_back(gate);
+  }
   {
     // The wedge on the eastern skyline: its diagonal wall faces the city.
     Building wedge;
     wedge.name = "wedge";
-    wedge.footprint = {{540, -480}, {720, -480}, {720, -240}, {660, -240}};
-    wedge.side_faces = {0, 0, 0, 2};
+    wedge.footprint = {{600, -200}, {720, -200}, {720, 200}, {600, -40}};
+    wedge.side_faces = {0, 0, 2, 0};
     wedge.top_y = -270;
-    wedge.colours = {kDark, kMid, kLight, kMid};
-    wedge.slanted_colour = kLight;
+    wedge.colours = {kLight, kMid, kDark, kMid};
+    wedge.slanted_colour = kDark;
     b.push_back(wedge);
   }
-  // Back row, south of the street at z = -600. The grey hall with the tower
-  // closes the avenue; the east street runs on past the back east block,
-  // so that a corner there has no wall straight ahead to swing across.
-  b.push_back(box("back west", -480, -780, -360, -660, -150, {kLight, kDark, kMid, kDark}));
-  b.push_back(box("tower hall", -180, -960, 80, -660, -90, {kDimGrey, kGrey, kDimGrey, kGrey}));
-  b.push_back(box("back east", 320, -780, 500, -660, -230, {kDark, kLight, kMid, kLight}));
-  {
-    // Closes the street at z = -240 in the west, with a dark gateway where
-    // the street meets it.
-    Building gate = box("gate", -720, -360, -600, -120, -210, {kMid, kLight, kMid, kDark});
-    gate.black_faces = {3, 4};
-    b.push_back(gate);
-  }
-  // The tower stands just behind the hall's north wall, so that it rises
-  // over the back street rather than hiding behind the hall.
-  design.tower.centre = {-50, -700};
+  // The tower stands in the middle of the hall.
+  design.tower.centre = {100, -50};
   design.tower.box_colours = {kGrey, kWhite, kGrey, kWhite};
   design.tower.roof_colours = {kWhite, kGrey, kWhite, kGrey};
   return design;
@@ -259,6 +264,8 @@ constexpr int kStartTranslationZ = -1000;
 constexpr int kStartHeading = 160;
 constexpr int kStartTilt = 50;
 constexpr int kStreetTilt = 4;
+// Looking up at the tower at the end.
+constexpr int kTowerLook = 36;
 // A moving step goes 32 eighths (4 units) along the heading.
 constexpr int kStepEighths = 32;
 
@@ -285,6 +292,9 @@ class Flight {
   // From here on every step, moving or not, tilts the view one degree
   // towards `tilt` until it gets there.
   void look(int tilt) { tilt_target_ = tilt; }
+  // From here on, turning on the spot holds each degree for `steps` more
+  // steps: the slow turns of the quiet opening.
+  void hold_turns(int steps) { turn_hold_ = steps; }
   // Hold the position for `steps` steps.
   void stand(int steps) {
     for (int i = 0; i < steps; ++i) step(0, false);
@@ -295,7 +305,7 @@ class Flight {
   }
   // Turn on the spot, one degree a step; positive turns right.
   void turn(int degrees) {
-    for (int i = 0; i < std::abs(degrees); ++i) step(degrees > 0 ? 1 : -1, false);
+    for (int i = 0; i < std::abs(degrees); ++i) turn_step(degrees > 0 ? 1 : -1);
   }
   // Fly straight on for `steps` steps.
   void go(int steps) {
@@ -362,8 +372,13 @@ class Flight {
     const int sign = degrees > 0 ? 1 : -1;
     const int target = (heading_ + degrees + 360) % 360;
     arc(sign * ease_in);
-    while (turned(heading_, sign * ease_out) != target) step(sign, false);
+    while (turned(heading_, sign * ease_out) != target) turn_step(sign);
     arc(sign * ease_out);
+  }
+
+  void turn_step(int sign) {
+    step(sign, false);
+    for (int i = 0; i < turn_hold_; ++i) step(0, false);
   }
 
   // The heading after `degrees` steps of one degree. Headings run 0 to 358:
@@ -394,63 +409,66 @@ class Flight {
   int heading_ = kStartHeading;
   int tilt_ = kStartTilt;
   int tilt_target_ = kStartTilt;
+  int turn_hold_ = 0;
   std::vector<std::array<int, 4>> path_;
 };
 
 }  // namespace
 
 intro::CityPath build_path() {
-  // Streets: north-south at x = -300 (west), -50 (the avenue) and 260
-  // (east); east-west at z = 120 (front), -240 (middle) and -600 (back),
-  // each 120 wide. A corner eases in over up to 30 degrees, turns on the
-  // spot and eases out over 15: easing out longer, the view would swing
-  // across the near end of the far wall, which the missing near-plane
-  // clipping drops. It leaves the camera a little inside the middle of the
-  // street it turns into, away from that wall.
+  // Streets: north-south at x = -270 (west), -50 (the avenue) and 250
+  // (east); east-west at z = 130 (front), -230 (middle) and -590 (back). A
+  // corner eases in flying, turns on the spot and eases out flying; it
+  // leaves the camera a little inside the middle of the street it turns
+  // into. One path step is one tick of the song, whose phrases are two bars,
+  // 192 ticks: the turn into the avenue ends as the drums come in at step
+  // 768, the corners round the hall end near the phrase ends at 960 and
+  // 1152, and the view goes up into the black sky as the snare comes in at
+  // 1536.
   constexpr int kEaseIn = 30;
   constexpr int kEaseOut = 15;
+  constexpr int kFastEaseIn = 40;
+  constexpr int kFastEaseOut = 20;
+  // Heading 0 to the tower from the first crossing.
+  constexpr int kTowerHeading = 142;
   constexpr int kInside = 5;
   const auto inside = [](int street, int approach_sign) {
     return street - approach_sign * kInside;
   };
-  constexpr int kTowerTilt = 20;
   constexpr int kNorth = 1, kEast = 1, kSouth = -1, kWest = -1;
   Flight flight;
-  // Standing where the avenue meets the front street: look up the walls
-  // into the night, then down the avenue to the grey hall at its end.
+  // At the crossing north-west of the hall: look up into the night, then
+  // down across the crossing to the tower.
   flight.look(68);
   flight.settle();
   flight.look(kStreetTilt);
   flight.settle();
-  // Swing right into the front street, west.
-  flight.turn(90);
-  flight.arc(20);
-  // Left down the whole west street, past the gateway's street, and left
-  // into the back street, the tower ahead on the right over the hall.
-  flight.corner(-90, inside(-300, kWest), kEaseIn, kEaseOut);
-  flight.corner(-90, inside(-600, kSouth), kEaseIn, kEaseOut);
-  // Left up the lower avenue, right along the middle street, right down the
-  // east street.
+  // The quiet opening, turning slowly: swing right past the avenue into the
+  // front street, west; out along it and left down the whole west street,
+  // then left along the back street.
+  flight.hold_turns(1);
+  flight.turn(110);
+  flight.corner(-90, inside(-270, kWest), kEaseIn, kEaseOut);
+  flight.hold_turns(0);
+  flight.corner(-90, inside(-590, kSouth), kEaseIn, kEaseOut);
+  // Left up the avenue towards the hall, where the drums come in; then
+  // round the hall, faster: right along the front street, right down the
+  // east street, right along the middle street and right up the avenue
+  // again (the heading wraps from 358 to 0).
   flight.corner(-90, inside(-50, kEast), kEaseIn, kEaseOut);
-  flight.corner(90, inside(-240, kNorth), kEaseIn, kEaseOut);
-  flight.corner(90, inside(260, kEast), kEaseIn, kEaseOut);
-  // Right into the back street, looking up as it swings round to the tower
-  // ahead on the left, and west past it while it rises out of the view.
-  flight.go_to(-420);
-  flight.look(kTowerTilt);
-  flight.corner(90, inside(-600, kSouth), kEaseIn, kEaseOut);
-  flight.go_to(120);
-  flight.look(kStreetTilt);
-  // Right up the whole west street (the heading wraps from 358 to 0), right
-  // along the front street, right down the avenue towards the tower, and
-  // right into the middle street towards the dark gateway at its end.
-  flight.corner(90, inside(-300, kWest), kEaseIn, kEaseOut);
-  flight.corner(90, inside(120, kNorth), kEaseIn, kEaseOut);
-  flight.corner(90, inside(-50, kEast), kEaseIn, kEaseOut);
-  flight.corner(90, inside(-240, kSouth), kEaseIn, kEaseOut);
-  // Come to rest in front of the gateway.
-  constexpr int kEndHold = 30;
-  flight.go(intro::kCityPathSteps - kEndHold - flight.steps());
+  flight.corner(90, inside(130, kNorth), kFastEaseIn, kFastEaseOut);
+  flight.corner(90, inside(250, kEast), kFastEaseIn, kFastEaseOut);
+  flight.corner(90, inside(-230, kSouth), kFastEaseIn, kFastEaseOut);
+  flight.corner(90, inside(-50, kWest), kFastEaseIn, kFastEaseOut);
+  // The end: back at the first crossing, turn slowly right to face the
+  // tower, looking up at it against the black sky as the snare comes in;
+  // the shutter leaves its bar where the tower stands.
+  flight.go_to(130);
+  flight.hold_turns(1);
+  flight.turn(kTowerHeading - kTowerLook);
+  flight.look(kTowerLook);
+  flight.turn(kTowerLook);
+  flight.settle();
   flight.stand(intro::kCityPathSteps - flight.steps());
   return flight.finish();
 }

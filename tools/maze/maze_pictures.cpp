@@ -33,17 +33,22 @@ uint8_t component(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 63L));
 }
 
-// Colours 1 to 15: blue-black shadow up to a cold grey-green.
-const std::vector<ControlPoint> kLowRamp = {
-    {1, {0, 2, 4}}, {4, {2, 5, 7}}, {8, {5, 9, 10}}, {12, {9, 13, 12}}, {15, {12, 16, 14}}};
-// Colours 128 to 142: dark teal metal up to a warm, lit khaki.
-const std::vector<ControlPoint> kHighRamp = {{128, {10, 16, 16}},
-                                             {132, {16, 22, 19}},
-                                             {136, {23, 29, 21}},
-                                             {139, {31, 37, 23}},
-                                             {142, {39, 44, 25}}};
-// The darkest band of the upper half, entry by entry.
+// Colours 1 to 14: blue-black shadow up to bare, cold steel; colour 15 is
+// the dull green-grey of grime.
+const std::vector<ControlPoint> kLowRamp = {{1, {0, 2, 4}},     {3, {4, 7, 10}},
+                                            {6, {12, 16, 19}},  {9, {22, 28, 31}},
+                                            {12, {35, 41, 43}}, {14, {48, 53, 54}}};
+constexpr Rgb kGrime = {12, 16, 14};
+// Colours 128 to 142: dark teal paint up to a warm, lit khaki, rising fast
+// out of the dark so that most of the panel stands in the light.
+const std::vector<ControlPoint> kHighRamp = {{128, {10, 16, 16}}, {130, {15, 22, 20}},
+                                             {132, {19, 27, 23}}, {136, {27, 35, 25}},
+                                             {140, {35, 42, 25}}, {142, {39, 44, 25}}};
+// The farthest band of the upper half, entry by entry.
 const std::vector<ControlPoint> kHighShadow = {{128, {0, 2, 2}}, {142, {0, 6, 0}}};
+// How far the upper half's bands have gone towards their farthest: slowly
+// over the near bands, where most walls are seen, faster beyond.
+constexpr double kHighFalloff = 1.5;
 
 // A small integer hash for repeatable noise.
 uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
@@ -134,13 +139,15 @@ void streak(Canvas& c, int x, int y, int length, double strength, uint32_t seed)
 }
 
 // Quantises onto a ramp of colours with a little noise, as hand dithering
-// would break up the bands.
-std::vector<uint8_t> quantise(Canvas& c, const std::vector<uint8_t>& ramp, uint32_t seed) {
+// would break up the bands; brightness goes through the power `tone` first
+// (below 1 lifts the middle of the ramp).
+std::vector<uint8_t> quantise(Canvas& c, const std::vector<uint8_t>& ramp, double tone,
+                              uint32_t seed) {
   std::vector<uint8_t> pixels(kSide * kSide);
   const int levels = static_cast<int>(ramp.size());
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      const double v = std::clamp(c.at(x, y), 0.0, 1.0);
+      const double v = std::pow(std::clamp(c.at(x, y), 0.0, 1.0), tone);
       const double jitter = (noise01(x, y, seed) - 0.5) * 0.9;
       const int level =
           std::clamp(static_cast<int>(std::floor(v * (levels - 1) + 0.5 + jitter)), 0, levels - 1);
@@ -150,24 +157,47 @@ std::vector<uint8_t> quantise(Canvas& c, const std::vector<uint8_t>& ramp, uint3
   return pixels;
 }
 
+// Grime: the dull grime colour 15 wherever the grime painted between
+// `clean` and `dirty` darkened the picture by more than `threshold`.
+void stain(std::vector<uint8_t>& pixels, const Canvas& clean, const Canvas& dirty,
+           double threshold) {
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (clean.value[i] - dirty.value[i] > threshold) pixels[i] = 15;
+  }
+}
+
 }  // namespace
 
 Palette maze_palette() {
   Palette palette{};
+  // The lower half: each band gives up an eighth of the nearest band's light,
+  // and at least 2 of each component.
   for (int entry = 1; entry < 16; ++entry) {
-    const Rgb base = along(kLowRamp, entry);
+    const Rgb base = entry == 15 ? kGrime : along(kLowRamp, entry);
     for (int band = 0; band < 8; ++band) {
-      for (int i = 0; i < 3; ++i)
-        palette[static_cast<std::size_t>(16 * band + entry)][i] = component(base[i] - 2 * band);
+      for (int i = 0; i < 3; ++i) {
+        palette[static_cast<std::size_t>(16 * band + entry)][i] =
+            component(std::floor(std::min(base[i] * (8 - band) / 8, base[i] - 2 * band)));
+      }
     }
   }
   for (int entry = 128; entry < 143; ++entry) {
     const Rgb base = along(kHighRamp, entry);
     const Rgb dark = along(kHighShadow, entry);
     for (int band = 0; band < 8; ++band) {
-      for (int i = 0; i < 3; ++i) {
-        palette[static_cast<std::size_t>(entry + 16 * band)][i] =
-            component(base[i] + (dark[i] - base[i]) * band / 7.0);
+      const double towards_dark = std::pow(band / 7.0, kHighFalloff);
+      std::array<uint8_t, 3>& colour = palette[static_cast<std::size_t>(entry + 16 * band)];
+      for (int i = 0; i < 3; ++i)
+        colour[i] = component(base[i] + (dark[i] - base[i]) * towards_dark);
+      // Rounding must not leave a band as bright as the one before it.
+      if (band > 0) {
+        const std::array<uint8_t, 3>& nearer =
+            palette[static_cast<std::size_t>(entry + 16 * band - 16)];
+        for (int i = 0; i < 3; ++i) colour[i] = std::min(colour[i], nearer[i]);
+        if (colour == nearer) {
+          const auto brightest = std::max_element(colour.begin(), colour.end());
+          if (*brightest > 0) --*brightest;
+        }
       }
     }
   }
@@ -187,7 +217,7 @@ std::vector<uint8_t> picture1_pixels() {
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const double brushed = (noise01(x / 6, y, 11) - 0.5) * 0.05;
-      const double blotch = (smooth_noise(x, y, 25, 12) - 0.5) * 0.14;
+      const double blotch = (smooth_noise(x, y, 25, 12) - 0.5) * 0.2;
       const double light = 0.22 * std::max(0.0, 1.0 - y / 70.0) - 0.08 * (y / 150.0);
       c.at(x, y) = 0.6 + brushed + blotch + light;
     }
@@ -228,15 +258,17 @@ std::vector<uint8_t> picture1_pixels() {
     rivet(c, 30 + i * 22, 81, 2.0);
   }
   // Grime: streaks from the rivets and the seam, dirt gathered at the foot.
-  for (int i = 0; i < 5; ++i) streak(c, 30 + i * 22, 84, 18 + 7 * (i % 3), 0.22, 30 + i);
+  const Canvas clean = c;
+  for (int i = 0; i < 5; ++i) streak(c, 30 + i * 22, 84, 18 + 7 * (i % 3), 0.4, 30 + i);
   for (int i = 0; i < 6; ++i) streak(c, 10 + i * 26, kSide - 4, 4, 0.2, 40 + i);
   for (int i = 0; i < 9; ++i) {
     const int x = 18 + static_cast<int>(hash(i, 1, 50) % 114);
     streak(c, x, 19, 10 + static_cast<int>(hash(i, 2, 50) % 40), 0.12, 60 + i);
   }
+  const Canvas grimy = c;
   for (int y = 110; y < kSide - 13; ++y) {
     for (int x = 14; x < kSide - 14; ++x)
-      c.at(x, y) -= 0.2 * (y - 110) / 27.0 * smooth_noise(x, y, 10, 70);
+      c.at(x, y) -= 0.3 * (y - 110) / 27.0 * smooth_noise(x, y, 10, 70);
   }
   // Specks of dirt and chipped paint.
   for (int i = 0; i < 160; ++i) {
@@ -244,11 +276,29 @@ std::vector<uint8_t> picture1_pixels() {
     const int y = static_cast<int>(hash(i, 4, 80) % kSide);
     c.at(x, y) -= 0.15 + 0.2 * noise01(i, 5, 80);
   }
-  // Dark colours 1 to 15 for the shadows, the lit ramp 128 to 142 above.
-  std::vector<uint8_t> ramp;
-  for (int i = 1; i <= 15; ++i) ramp.push_back(static_cast<uint8_t>(i));
+  // The shadows in the dark steel colours 1 to 5 and the grime colour 15,
+  // the paint in the lit ramp 128 to 142 above them.
+  std::vector<uint8_t> ramp = {1, 2, 3, 4, 5, 15};
   for (int i = 128; i <= 142; ++i) ramp.push_back(static_cast<uint8_t>(i));
-  std::vector<uint8_t> pixels = quantise(c, ramp, 90);
+  std::vector<uint8_t> pixels = quantise(c, ramp, 0.9, 90);
+  stain(pixels, clean, grimy, 0.2);
+  // Chipped paint showing bare steel, most of it along the raised frame.
+  for (int i = 0; i < 90; ++i) {
+    int x = static_cast<int>(hash(i, 9, 81) % kSide);
+    int y = static_cast<int>(hash(i, 10, 81) % kSide);
+    if (i % 3 != 0) {
+      // Pushed out to the frame, 1 to 10 pixels in from the edge.
+      const int in = 1 + static_cast<int>(hash(i, 11, 81) % 10);
+      switch (i % 4) {
+        case 0: y = in; break;
+        case 1: y = kSide - 1 - in; break;
+        case 2: x = in; break;
+        default: x = kSide - 1 - in; break;
+      }
+    }
+    pixels[static_cast<std::size_t>(y * kSide + x)] =
+        static_cast<uint8_t>(10 + hash(i, 12, 81) % 5);
+  }
   // The deepest groove corners stay black.
   for (const auto& [x, y] : {std::pair{12, 12}, std::pair{kSide - 13, 12},
                              std::pair{12, kSide - 13}, std::pair{kSide - 13, kSide - 13}})
@@ -262,7 +312,7 @@ std::vector<uint8_t> picture2_pixels() {
     for (int x = 0; x < kSide; ++x) {
       const double blotch = (smooth_noise(x, y, 30, 21) - 0.5) * 0.16;
       const double fine = (noise01(x, y / 3, 22) - 0.5) * 0.06;
-      c.at(x, y) = 0.45 + blotch + fine + 0.12 * std::max(0.0, 1.0 - y / 50.0);
+      c.at(x, y) = 0.36 + blotch + fine + 0.12 * std::max(0.0, 1.0 - y / 50.0);
     }
   }
   bevel(c, 0, 0, kSide - 1, kSide - 1, 4, 0.3, 0.3);
@@ -286,15 +336,20 @@ std::vector<uint8_t> picture2_pixels() {
   for (const auto& [x, y] : {std::pair{11, 11}, std::pair{kSide - 12, 11},
                              std::pair{11, kSide - 12}, std::pair{kSide - 12, kSide - 12}})
     rivet(c, x, y, 3.2);
-  for (int i = 0; i < 7; ++i) streak(c, 34 + i * 14, kSide - 24, 16 + 5 * (i % 3), 0.22, 24 + i);
+  const Canvas clean = c;
+  for (int i = 0; i < 7; ++i) streak(c, 34 + i * 14, kSide - 24, 16 + 5 * (i % 3), 0.3, 24 + i);
+  const Canvas grimy = c;
   for (int i = 0; i < 120; ++i) {
     const int x = static_cast<int>(hash(i, 6, 25) % kSide);
     const int y = static_cast<int>(hash(i, 7, 25) % kSide);
     if (c.at(x, y) > 0) c.at(x, y) -= 0.12 + 0.15 * noise01(i, 8, 25);
   }
+  // Steel from blue-black to bare and bright; grime in colour 15 where the
+  // streaks below the grille darken the plate.
   std::vector<uint8_t> ramp;
-  for (int i = 1; i <= 15; ++i) ramp.push_back(static_cast<uint8_t>(i));
-  std::vector<uint8_t> pixels = quantise(c, ramp, 26);
+  for (int i = 1; i <= 14; ++i) ramp.push_back(static_cast<uint8_t>(i));
+  std::vector<uint8_t> pixels = quantise(c, ramp, 1.0, 26);
+  stain(pixels, clean, grimy, 0.12);
   // The hollow: colour 16 in the depth, 0 where a slat's edge meets it.
   for (int y = first; y <= last; ++y) {
     for (int x = 28; x <= kSide - 29; ++x) {

@@ -15,11 +15,9 @@
 #include <vector>
 
 #include "intro/data/maze_data.h"
-#include "intro/parts/maze/maze_part.h"
-#include "intro/show/program_constants.h"
-#include "intro/show/testing/part_harness.h"
 #include "tools/maze/maze_design.h"
 #include "tools/maze/maze_pictures.h"
+#include "tools/maze/maze_run.h"
 #include "tools/preview_png/preview_png.h"
 #include "tools/preview_png/shown_pictures.h"
 
@@ -86,19 +84,11 @@ int map_mode(const char* out) {
 }
 
 int show_mode(const char* out, long first, long every, long count) {
-  intro::testing::PartHarness harness;
-  pc::Machine& machine = harness.machine;
-  machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages(machine).switch_from_mode13();
-  harness.start_ticks();
   preview::RetraceRecorder recorder;
   recorder.first = first, recorder.every = every, recorder.count = count;
-  machine.vga().set_monitor(&recorder);
-  intro::maze::Maze maze(harness.context());
-  maze.run();
-  std::printf("%ld retraces, %u frames, script index %u\n", recorder.seen, maze.frames(),
-              maze.script_index());
+  const maze_tool::MazeRun run = maze_tool::run_maze(recorder);
+  std::printf("%ld retraces, %u frames, script index %u\n", recorder.seen, run.frames,
+              run.script_index);
   if (recorder.pictures.empty()) return 1;
   return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
 }

@@ -26,18 +26,20 @@ void RetraceRecorder::retrace(const pc::Vga& vga, pc::Picos) {
   pictures.push_back(shown_picture(vga));
 }
 
-RgbImage contact_sheet(const std::vector<ShownPicture>& pictures) {
+RgbImage contact_sheet(const std::vector<ShownPicture>& pictures, int scale) {
   const int count = static_cast<int>(pictures.size());
   const int columns = std::min(kColumns, count);
   const int rows = columns == 0 ? 0 : (count + columns - 1) / columns;
-  RgbImage image(columns * (kWidth + kGap), rows * (kHeight + kGap));
+  const int width = kWidth * scale + kGap, height = kHeight * scale + kGap;
+  RgbImage image(columns * width, rows * height);
   for (int i = 0; i < count; ++i) {
     const ShownPicture& picture = pictures[static_cast<std::size_t>(i)];
-    const int left = i % columns * (kWidth + kGap);
-    const int top = i / columns * (kHeight + kGap);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const uint8_t index = picture.pixels[static_cast<std::size_t>(y * kWidth + x)];
+    const int left = i % columns * width;
+    const int top = i / columns * height;
+    for (int y = 0; y < kHeight * scale; ++y) {
+      for (int x = 0; x < kWidth * scale; ++x) {
+        const uint8_t index =
+            picture.pixels[static_cast<std::size_t>(y / scale * kWidth + x / scale)];
         image.set(left + x, top + y, eight_bit(picture.dac[index]));
       }
     }

@@ -30,7 +30,8 @@ struct RetraceRecorder : pc::Vga::Monitor {
   void retrace(const pc::Vga& vga, pc::Picos) override;
 };
 
-// The pictures four to a row, 4 points apart, each in its own colours.
-RgbImage contact_sheet(const std::vector<ShownPicture>& pictures);
+// The pictures four to a row, 4 points apart, each in its own colours and
+// each pixel a block of `scale` x `scale` points.
+RgbImage contact_sheet(const std::vector<ShownPicture>& pictures, int scale = 1);
 
 }  // namespace preview

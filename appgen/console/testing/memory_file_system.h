@@ -17,7 +17,7 @@ namespace appgen::testing {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  int Create(const std::string& path, int& handle) override {
+  int create(const std::string& path, int& handle) override {
     created_paths.push_back(path);
     if (create_error) return *create_error;
     files[path].clear();
@@ -25,7 +25,7 @@ class MemoryFileSystem : public FileSystem {
     open_[handle] = path;
     return kIoOk;
   }
-  int Write(int handle, std::span<const uint8_t> bytes, size_t& written) override {
+  int write(int handle, std::span<const uint8_t> bytes, size_t& written) override {
     const auto file = open_.find(handle);
     if (file == open_.end()) return kDosInvalidHandle;
     write_sizes.push_back(bytes.size());
@@ -34,7 +34,7 @@ class MemoryFileSystem : public FileSystem {
     files[file->second].append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(written));
     return kIoOk;
   }
-  int Close(int handle) override {
+  int close(int handle) override {
     if (open_.erase(handle) == 0) return kDosInvalidHandle;
     ++closes;
     return close_error.value_or(kIoOk);

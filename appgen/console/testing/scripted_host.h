@@ -1,6 +1,6 @@
 // A console host for tests, on a virtual clock: keys (and Ctrl-Break) come
-// from a script, each arriving at a virtual time; Sleep only advances the
-// clock; Present calls and bells are recorded. Nothing waits on the wall
+// from a script, each arriving at a virtual time; sleep only advances the
+// clock; present calls and bells are recorded. Nothing waits on the wall
 // clock, and a wait that the script can never satisfy throws instead of
 // hanging.
 #pragma once
@@ -31,31 +31,31 @@ class ScriptedHost : public ConsoleHost {
  public:
   // Keys that arrive at the current virtual time (after everything scripted
   // before them). Strings give one code per byte.
-  void Type(std::string_view bytes) { TypeAt(now_ms_, bytes); }
-  void Type(std::initializer_list<uint8_t> codes) { TypeAt(now_ms_, codes); }
+  void type(std::string_view bytes) { type_at(now_ms_, bytes); }
+  void type(std::initializer_list<uint8_t> codes) { type_at(now_ms_, codes); }
   // An extended key: 0, then the scan code.
-  void TypeExtended(uint8_t scan_code) { Type({kKeyExtended, scan_code}); }
+  void type_extended(uint8_t scan_code) { type({kKeyExtended, scan_code}); }
   // Keys that arrive once the virtual clock reaches `at_ms`.
-  void TypeAt(int64_t at_ms, std::string_view bytes) {
-    for (const char byte : bytes) Schedule(Event{at_ms, static_cast<uint8_t>(byte), false});
+  void type_at(int64_t at_ms, std::string_view bytes) {
+    for (const char byte : bytes) schedule(Event{at_ms, static_cast<uint8_t>(byte), false});
   }
-  void TypeAt(int64_t at_ms, std::initializer_list<uint8_t> codes) {
-    for (const uint8_t code : codes) Schedule(Event{at_ms, code, false});
+  void type_at(int64_t at_ms, std::initializer_list<uint8_t> codes) {
+    for (const uint8_t code : codes) schedule(Event{at_ms, code, false});
   }
-  void PressBreak() { PressBreakAt(now_ms_); }
-  void PressBreakAt(int64_t at_ms) { Schedule(Event{at_ms, 0, true}); }
+  void press_break() { press_break_at(now_ms_); }
+  void press_break_at(int64_t at_ms) { schedule(Event{at_ms, 0, true}); }
 
-  // Called at every WaitKey before the key is taken (to look at the screen
+  // Called at every wait_key before the key is taken (to look at the screen
   // the user sees when typing).
   std::function<void(const ScriptedHost&)> on_wait_key;
-  // Called at every Sleep before the clock moves (to look at the screen
+  // Called at every sleep before the clock moves (to look at the screen
   // during a pause).
   std::function<void(const ScriptedHost&, int delay_ms)> on_sleep;
   // Virtual time after which the program is taken to be stuck.
   int64_t time_limit_ms = 10 * 60 * 1000;
 
   // ConsoleHost
-  void Present(const VideoPage& page, int cursor_column, int cursor_row,
+  void present(const VideoPage& page, int cursor_column, int cursor_row,
                CursorShape shape) override {
     ++present_count;
     presented = page;
@@ -63,18 +63,18 @@ class ScriptedHost : public ConsoleHost {
     presented_row = cursor_row;
     presented_shape = shape;
   }
-  std::optional<uint8_t> PollKey() override {
-    Arrive();
+  std::optional<uint8_t> poll_key() override {
+    arrive();
     if (waiting_.empty()) return std::nullopt;
     return waiting_.front();
   }
-  uint8_t WaitKey() override {
-    Arrive();
+  uint8_t wait_key() override {
+    arrive();
     while (waiting_.empty() && !break_pressed_) {
       if (script_.empty())
         throw ScriptExhausted("the program waits for a key the script does not hold");
       now_ms_ = std::max(now_ms_, script_.front().at_ms);
-      Arrive();
+      arrive();
     }
     if (on_wait_key) on_wait_key(*this);
     ++keys_read;
@@ -84,19 +84,19 @@ class ScriptedHost : public ConsoleHost {
     waiting_.pop_front();
     return key;
   }
-  void Sleep(int delay_ms) override {
+  void sleep(int delay_ms) override {
     if (on_sleep) on_sleep(*this, delay_ms);
     sleeps_ms.push_back(delay_ms);
     now_ms_ += delay_ms;
     if (now_ms_ > time_limit_ms) throw ScriptExhausted("the virtual time limit has passed");
   }
-  void Bell() override { bells_at_ms.push_back(now_ms_); }
-  bool BreakPressed() override {
-    Arrive();
+  void bell() override { bells_at_ms.push_back(now_ms_); }
+  bool break_pressed() override {
+    arrive();
     return break_pressed_;
   }
-  void FlushKeys() override {
-    Arrive();
+  void flush_keys() override {
+    arrive();
     waiting_.clear();
   }
 
@@ -118,16 +118,16 @@ class ScriptedHost : public ConsoleHost {
   std::vector<int64_t> bells_at_ms;
   int keys_read = 0;
 
-  uint8_t PresentedChar(int column, int row) const {
+  uint8_t presented_char(int column, int row) const {
     return presented[160 * (row - 1) + 2 * (column - 1)];
   }
-  uint8_t PresentedAttr(int column, int row) const {
+  uint8_t presented_attr(int column, int row) const {
     return presented[160 * (row - 1) + 2 * (column - 1) + 1];
   }
   // Characters of a presented row from `column`, `length` of them.
-  std::string PresentedText(int column, int row, int length) const {
+  std::string presented_text(int column, int row, int length) const {
     std::string text;
-    for (int i = 0; i < length; ++i) text += static_cast<char>(PresentedChar(column + i, row));
+    for (int i = 0; i < length; ++i) text += static_cast<char>(presented_char(column + i, row));
     return text;
   }
 
@@ -137,13 +137,13 @@ class ScriptedHost : public ConsoleHost {
     uint8_t code = 0;
     bool is_break = false;
   };
-  void Schedule(const Event& event) {
+  void schedule(const Event& event) {
     auto place = script_.end();
     while (place != script_.begin() && std::prev(place)->at_ms > event.at_ms) --place;
     script_.insert(place, event);
   }
   // Moves the events whose time has come into the key buffer.
-  void Arrive() {
+  void arrive() {
     while (!script_.empty() && script_.front().at_ms <= now_ms_) {
       const Event event = script_.front();
       script_.pop_front();

@@ -50,8 +50,8 @@ TEST_P(ConsoleWrites, FollowTheRules) {
   EXPECT_EQ(console.WhereX(), c.end_column);
   EXPECT_EQ(console.WhereY(), c.end_row);
   for (const Cell& cell : c.cells) {
-    EXPECT_EQ(console.CharAt(cell.column, cell.row), cell.ch) << cell.column << "," << cell.row;
-    EXPECT_EQ(console.AttrAt(cell.column, cell.row), cell.attr) << cell.column << "," << cell.row;
+    EXPECT_EQ(console.char_at(cell.column, cell.row), cell.ch) << cell.column << "," << cell.row;
+    EXPECT_EQ(console.attr_at(cell.column, cell.row), cell.attr) << cell.column << "," << cell.row;
   }
   EXPECT_EQ(static_cast<int>(host.bells_at_ms.size()), c.bells);
   // The host was shown the result.
@@ -98,8 +98,8 @@ TEST(Console, ClearScreenUsesTheCurrentColoursAndHomesTheCursor) {
   EXPECT_EQ(console.WhereY(), 1);
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      ASSERT_EQ(console.CharAt(column, row), ' ');
-      ASSERT_EQ(console.AttrAt(column, row), 0x1E);
+      ASSERT_EQ(console.char_at(column, row), ' ');
+      ASSERT_EQ(console.attr_at(column, row), 0x1E);
     }
   }
   EXPECT_EQ(host.presented, console.video());
@@ -143,22 +143,22 @@ TEST(Console, WriteLnGoesToColumnOneOfTheNextRow) {
   console.ClrScr();
   console.GotoXY(30, 7);
   console.WriteLn("ab");
-  EXPECT_EQ(console.CharAt(30, 7), 'a');
+  EXPECT_EQ(console.char_at(30, 7), 'a');
   EXPECT_EQ(console.WhereX(), 1);
   EXPECT_EQ(console.WhereY(), 8);
   console.GotoXY(30, 25);
   console.WriteLn();
   EXPECT_EQ(console.WhereX(), 1);
   EXPECT_EQ(console.WhereY(), 25);
-  EXPECT_EQ(console.CharAt(30, 24), ' ');  // the 'a' scrolled from row 7 to 6
-  EXPECT_EQ(console.CharAt(30, 6), 'a');
+  EXPECT_EQ(console.char_at(30, 24), ' ');  // the 'a' scrolled from row 7 to 6
+  EXPECT_EQ(console.char_at(30, 6), 'a');
 }
 
 TEST(Console, ExtendedKeysComeAsZeroThenScanCode) {
   testing::ScriptedHost host;
-  host.Type("a");
-  host.TypeExtended(kScanLeft);
-  host.Type({kKeyEnter});
+  host.type("a");
+  host.type_extended(kScanLeft);
+  host.type({kKeyEnter});
   Console console(host);
   EXPECT_TRUE(console.KeyPressed());
   EXPECT_TRUE(console.KeyPressed());  // the test leaves the key waiting
@@ -171,7 +171,7 @@ TEST(Console, ExtendedKeysComeAsZeroThenScanCode) {
 
 TEST(Console, KeysArriveOnTheVirtualClock) {
   testing::ScriptedHost host;
-  host.TypeAt(120, "k");
+  host.type_at(120, "k");
   Console console(host);
   int pauses = 0;
   while (!console.KeyPressed()) {
@@ -185,7 +185,7 @@ TEST(Console, KeysArriveOnTheVirtualClock) {
 
 TEST(Console, ReadKeyWaitsUntilTheKeyArrives) {
   testing::ScriptedHost host;
-  host.TypeAt(5000, "k");
+  host.type_at(5000, "k");
   Console console(host);
   EXPECT_EQ(console.ReadKey(), 'k');
   EXPECT_EQ(host.now_ms(), 5000);
@@ -203,9 +203,9 @@ TEST(Console, WaitingForMoreKeysThanScriptedThrows) {
 TEST(Console, CursorShapeReachesTheHost) {
   testing::ScriptedHost host;
   Console console(host);
-  console.SetCursorType(1, 0);
+  console.set_cursor_type(1, 0);
   EXPECT_FALSE(host.presented_shape.visible());
-  console.SetCursorType(12, 13);
+  console.set_cursor_type(12, 13);
   EXPECT_TRUE(host.presented_shape.visible());
   EXPECT_EQ(host.presented_shape.start_line, 12);
   EXPECT_EQ(host.presented_shape.end_line, 13);
@@ -228,8 +228,8 @@ TEST_P(ConsoleBreak, EndsTheProgramWithTheBreakMark) {
   console.TextColor(7);
   console.ClrScr();
   console.GotoXY(5, 10);
-  host.Type("queued");
-  host.PressBreak();
+  host.type("queued");
+  host.press_break();
   // A key test alone does not end the program.
   EXPECT_TRUE(console.KeyPressed());
   try {
@@ -238,8 +238,8 @@ TEST_P(ConsoleBreak, EndsTheProgramWithTheBreakMark) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 255);
   }
-  EXPECT_EQ(host.PresentedText(5, 10, 2), "^C");
-  EXPECT_EQ(host.PresentedChar(7, 10), ' ');
+  EXPECT_EQ(host.presented_text(5, 10, 2), "^C");
+  EXPECT_EQ(host.presented_char(7, 10), ' ');
   EXPECT_EQ(host.presented_column, 1);
   EXPECT_EQ(host.presented_row, 11);
   EXPECT_EQ(host.keys_left(), 0u);
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleBreak, ::testing::ValuesIn(kBreakCases),
 
 TEST(Console, BreakDuringAKeyWaitEndsThatRead) {
   testing::ScriptedHost host;
-  host.PressBreakAt(300);
+  host.press_break_at(300);
   Console console(host);
   console.GotoXY(1, 3);
   try {
@@ -266,7 +266,7 @@ TEST(Console, BreakDuringAKeyWaitEndsThatRead) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 255);
   }
-  EXPECT_EQ(host.PresentedText(1, 3, 2), "^C");
+  EXPECT_EQ(host.presented_text(1, 3, 2), "^C");
   EXPECT_EQ(host.now_ms(), 300);
 }
 

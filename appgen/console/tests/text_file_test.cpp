@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "appgen/console/testing/memory_file_system.h"
+#include "appgen/console/testing/scratch_directory.h"
 
 namespace appgen {
 namespace {
@@ -19,24 +20,24 @@ namespace fs = std::filesystem;
 
 constexpr CodeLocation kHere{0x0000, 0x00A3};
 
-std::string Line(char ch, size_t length) { return std::string(length, ch); }
+std::string repeated(char ch, size_t length) { return std::string(length, ch); }
 
 TEST(TextFile, BufferGoesToDiskWhenFullAndAtClose) {
   testing::MemoryFileSystem files;
   TextFile file(files);
   ASSERT_EQ(file.Rewrite("A.COD"), kIoOk);
-  ASSERT_EQ(file.Write(Line('a', 100)), kIoOk);
+  ASSERT_EQ(file.Write(repeated('a', 100)), kIoOk);
   ASSERT_EQ(file.WriteLn(), kIoOk);
-  EXPECT_TRUE(files.write_sizes.empty());       // 102 bytes wait in the buffer
-  ASSERT_EQ(file.Write(Line('b', 26)), kIoOk);  // exactly fills it
+  EXPECT_TRUE(files.write_sizes.empty());           // 102 bytes wait in the buffer
+  ASSERT_EQ(file.Write(repeated('b', 26)), kIoOk);  // exactly fills it
   EXPECT_EQ(files.write_sizes, std::vector<size_t>{128});
-  ASSERT_EQ(file.Write(Line('c', 200)), kIoOk);
+  ASSERT_EQ(file.Write(repeated('c', 200)), kIoOk);
   ASSERT_EQ(file.WriteLn(), kIoOk);
   EXPECT_EQ(files.write_sizes, (std::vector<size_t>{128, 128}));
   ASSERT_EQ(file.Close(), kIoOk);
   EXPECT_EQ(files.write_sizes, (std::vector<size_t>{128, 128, 74}));
   EXPECT_EQ(files.files["A.COD"],
-            Line('a', 100) + "\r\n" + Line('b', 26) + Line('c', 200) + "\r\n");
+            repeated('a', 100) + "\r\n" + repeated('b', 26) + repeated('c', 200) + "\r\n");
   EXPECT_FALSE(files.is_open());
 }
 
@@ -62,10 +63,10 @@ TEST(TextFile, DiskFullSurfacesAtTheWriteThatFillsTheBuffer) {
   files.free_bytes = 200;
   TextFile file(files);
   ASSERT_EQ(file.Rewrite("F.CAR"), kIoOk);
-  EXPECT_EQ(file.Write(Line('x', 127)), kIoOk);
+  EXPECT_EQ(file.Write(repeated('x', 127)), kIoOk);
   EXPECT_EQ(file.WriteLn(), kIoOk);  // the buffer fills and 128 bytes reach the disk
-  EXPECT_EQ(file.Write(Line('y', 127)), kDiskWriteError);  // only 72 of the next 128 fit
-  EXPECT_EQ(files.files["F.CAR"], Line('x', 127) + "\r\n" + Line('y', 71));
+  EXPECT_EQ(file.Write(repeated('y', 127)), kDiskWriteError);  // only 72 of the next 128 fit
+  EXPECT_EQ(files.files["F.CAR"], repeated('x', 127) + "\r\n" + repeated('y', 71));
 }
 
 TEST(TextFile, DiskFullSurfacesAtClose) {
@@ -73,9 +74,9 @@ TEST(TextFile, DiskFullSurfacesAtClose) {
   files.free_bytes = 130;
   TextFile file(files);
   ASSERT_EQ(file.Rewrite("G.DIS"), kIoOk);
-  ASSERT_EQ(file.Write(Line('z', 140)), kIoOk);
+  ASSERT_EQ(file.Write(repeated('z', 140)), kIoOk);
   EXPECT_EQ(file.Close(), kDiskWriteError);
-  EXPECT_EQ(files.files["G.DIS"], Line('z', 130));
+  EXPECT_EQ(files.files["G.DIS"], repeated('z', 130));
   EXPECT_FALSE(files.is_open());
 }
 
@@ -104,76 +105,68 @@ TEST(RuntimeError, PrintsTheNumberAndLocationAndExitsWithTheNumber) {
                         Case{5, {0x0001, 0x0004}, "Runtime error 005 at 0001:0004."},
                         Case{101, {0x1A2B, 0xFFFF}, "Runtime error 101 at 1A2B:FFFF."}}) {
     try {
-      CheckIo(c.number, c.location);
+      check_io(c.number, c.location);
       ADD_FAILURE() << "no exit for " << c.number;
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.code, c.number);
       EXPECT_EQ(exit.message, c.message);
     }
   }
-  EXPECT_NO_THROW(CheckIo(kIoOk, kHere));
+  EXPECT_NO_THROW(check_io(kIoOk, kHere));
 }
 
-TEST(DosErrorFromErrno, HostErrorsBecomeDosCodes) {
+TEST(DosErrors, HostErrorsBecomeDosCodes) {
   const std::pair<int, int> cases[] = {
       {ENOENT, 3}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EACCES, 5},   {EISDIR, 5}, {EROFS, 5},
       {EMFILE, 4}, {EBADF, 6},   {ENOSPC, 101},     {EDQUOT, 101}, {EIO, 31},
   };
   for (const auto& [error_number, dos_code] : cases) {
-    EXPECT_EQ(DosErrorFromErrno(error_number), dos_code) << error_number;
+    EXPECT_EQ(dos_error_from_errno(error_number), dos_code) << error_number;
   }
 }
 
+// Text files on a drive that is a scratch directory.
 class HostTextFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qvn-text-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-  std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
-  static std::string Contents(const std::string& path) {
+  static std::string file_contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
-  fs::path directory_;
+  testing::ScratchDirectory directory_{"text-file"};
+  HostFileSystem files_{directory_.path()};
 };
 
 TEST_F(HostTextFile, WritesAndReplacesAnExistingFile) {
-  const std::string path = PathOf("NAME.COD");
-  std::ofstream(path) << Line('o', 1000);
-  HostFileSystem files;
-  TextFile file(files);
-  ASSERT_EQ(file.Rewrite(path), kIoOk);
+  std::ofstream(directory_ / "NAME.COD") << repeated('o', 1000);
+  TextFile file(files_);
+  ASSERT_EQ(file.Rewrite("NAME.COD"), kIoOk);
   ASSERT_EQ(file.Write("CODER"), kIoOk);
   ASSERT_EQ(file.WriteLn(), kIoOk);
-  ASSERT_EQ(file.Write(Line('-', 200)), kIoOk);
+  ASSERT_EQ(file.Write(repeated('-', 200)), kIoOk);
   ASSERT_EQ(file.Close(), kIoOk);
-  EXPECT_EQ(Contents(path), "CODER\r\n" + Line('-', 200));
+  EXPECT_EQ(file_contents(directory_ / "NAME.COD"), "CODER\r\n" + repeated('-', 200));
 }
 
 TEST_F(HostTextFile, MissingDirectoryIsPathNotFound) {
-  HostFileSystem files;
-  TextFile file(files);
-  EXPECT_EQ(file.Rewrite(PathOf("nowhere/NAME.COD")), kDosPathNotFound);
+  TextFile file(files_);
+  EXPECT_EQ(file.Rewrite("nowhere\\NAME.COD"), kDosPathNotFound);
 }
 
 TEST_F(HostTextFile, DirectoryWhereTheFileGoesIsAccessDenied) {
   fs::create_directory(directory_ / "NAME.COD");
-  HostFileSystem files;
-  TextFile file(files);
-  EXPECT_EQ(file.Rewrite(PathOf("NAME.COD")), kDosAccessDenied);
+  TextFile file(files_);
+  EXPECT_EQ(file.Rewrite("NAME.COD"), kDosAccessDenied);
 }
 
-TEST_F(HostTextFile, FullDeviceIsDiskWriteError) {
+// The drive is /dev, so that the file is /dev/full.
+TEST(HostTextFileOnDevices, FullDeviceIsDiskWriteError) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  HostFileSystem files;
+  HostFileSystem files("/dev");
   TextFile file(files);
-  ASSERT_EQ(file.Rewrite("/dev/full"), kIoOk);
-  EXPECT_EQ(file.Write(Line('x', 100)), kIoOk);  // still in the buffer
-  EXPECT_EQ(file.Write(Line('x', 28)), kDiskWriteError);
-  ASSERT_EQ(file.Rewrite("/dev/full"), kIoOk);
+  ASSERT_EQ(file.Rewrite("full"), kIoOk);
+  EXPECT_EQ(file.Write(repeated('x', 100)), kIoOk);  // still in the buffer
+  EXPECT_EQ(file.Write(repeated('x', 28)), kDiskWriteError);
+  ASSERT_EQ(file.Rewrite("\\full"), kIoOk);
   ASSERT_EQ(file.Write("short"), kIoOk);
   EXPECT_EQ(file.Close(), kDiskWriteError);
 }

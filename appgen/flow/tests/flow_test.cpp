@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "appgen/console/testing/scratch_directory.h"
 #include "appgen/console/testing/scripted_host.h"
 #include "appgen/forms/forms.h"
 #include "appgen/images/screens.h"
@@ -29,9 +30,9 @@ constexpr uint8_t kRight = 77;
 class Host : public ScriptedHost {
  public:
   // Keys typed from now on arrive at `at_ms`, once the title has moved on.
-  void AdvanceTyping(int64_t at_ms) { typing_at_ms_ = at_ms; }
-  void Arrow(uint8_t scan_code) { TypeAt(typing_at_ms_, {kKeyExtended, scan_code}); }
-  void Keys(std::string_view keys) { TypeAt(typing_at_ms_, keys); }
+  void advance_typing(int64_t at_ms) { typing_at_ms_ = at_ms; }
+  void press_arrow(uint8_t scan_code) { type_at(typing_at_ms_, {kKeyExtended, scan_code}); }
+  void press_keys(std::string_view keys) { type_at(typing_at_ms_, keys); }
 
  private:
   int64_t typing_at_ms_ = 0;
@@ -43,7 +44,7 @@ VideoPage menu_reference() {
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
-  DrawStoredScreen(console, StoredScreen::kMenu);
+  draw_stored_screen(console, StoredScreen::kMenu);
   return console.video();
 }
 
@@ -58,7 +59,7 @@ uint8_t page_attr(const VideoPage& page, int column, int row) {
 bool menu_writes(int column, int row) {
   VideoPage page{};
   page.fill(0x01);
-  const std::span<const uint8_t> image = StoredScreenImage(StoredScreen::kMenu);
+  const std::span<const uint8_t> image = stored_screen_image(StoredScreen::kMenu);
   DrawScreenImage(page, image.data(), image.size());
   return page_char(page, column, row) != 0x01;
 }
@@ -102,7 +103,7 @@ TEST_P(RunMenuTest, ChoosesTheItemUnderTheBar) {
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
-  for (const uint8_t key : GetParam().keys) host.Type({key});
+  for (const uint8_t key : GetParam().keys) host.type({key});
   const int chosen = RunMenu(console);
   EXPECT_EQ(chosen, GetParam().chosen);
   EXPECT_EQ(host.keys_left(), 0u);
@@ -128,7 +129,7 @@ TEST(DrawMenuTest, RedrawsTheWholeImageUnderTheBar) {
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
-  DrawStoredScreen(console, StoredScreen::kMenu);
+  draw_stored_screen(console, StoredScreen::kMenu);
   // Scribble over the menu; only the image's cells come back.
   console.TextColor(12);
   console.TextBackground(2);
@@ -140,16 +141,16 @@ TEST(DrawMenuTest, RedrawsTheWholeImageUnderTheBar) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       SCOPED_TRACE("column " + std::to_string(column) + ", row " + std::to_string(row));
       if (row == 9 && column >= 24 && column < 48) {
-        EXPECT_EQ(host.PresentedAttr(column, row), 0x0F);
+        EXPECT_EQ(host.presented_attr(column, row), 0x0F);
       } else if (menu_writes(column, row)) {
-        EXPECT_EQ(host.PresentedChar(column, row), page_char(reference, column, row));
-        EXPECT_EQ(host.PresentedAttr(column, row), page_attr(reference, column, row));
+        EXPECT_EQ(host.presented_char(column, row), page_char(reference, column, row));
+        EXPECT_EQ(host.presented_attr(column, row), page_attr(reference, column, row));
       } else {
-        EXPECT_EQ(host.PresentedChar(column, row), '#');
+        EXPECT_EQ(host.presented_char(column, row), '#');
       }
     }
   }
-  EXPECT_EQ(host.PresentedText(24, 9, 24), "..Carrier....Applicant..");
+  EXPECT_EQ(host.presented_text(24, 9, 24), "..Carrier....Applicant..");
   // The highlight ends with a line end; the colours are back to 7 on 0.
   EXPECT_EQ(console.WhereX(), 1);
   EXPECT_EQ(console.WhereY(), 10);
@@ -173,14 +174,14 @@ TEST(RunMenuTest, LabelsComeBackWhenTheBarLeaves) {
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
-  host.Arrow(kDown);
-  host.Arrow(kDown);
-  host.Arrow(kDown);
-  host.Type({13});
+  host.press_arrow(kDown);
+  host.press_arrow(kDown);
+  host.press_arrow(kDown);
+  host.type({13});
   std::vector<std::pair<std::string, std::string>> rows_9_and_10;
   std::vector<VideoPage> screens;
   host.on_wait_key = [&](const ScriptedHost& h) {
-    rows_9_and_10.emplace_back(h.PresentedText(24, 9, 24), h.PresentedText(24, 10, 24));
+    rows_9_and_10.emplace_back(h.presented_text(24, 9, 24), h.presented_text(24, 10, 24));
     screens.push_back(h.presented);
   };
   EXPECT_EQ(RunMenu(console), 4);
@@ -199,7 +200,7 @@ TEST(PressKeyPromptTest, DrawsThePromptAndSpinsUntilAKeyWaits) {
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
-  host.TypeAt(430, "k");
+  host.type_at(430, "k");
   struct Frame {
     uint8_t character;
     uint8_t attribute;
@@ -208,16 +209,16 @@ TEST(PressKeyPromptTest, DrawsThePromptAndSpinsUntilAKeyWaits) {
   std::vector<Frame> frames;
   host.on_sleep = [&](const ScriptedHost& h, int delay_ms) {
     EXPECT_EQ(delay_ms, 50);
-    frames.push_back({h.PresentedChar(29, 1), h.PresentedAttr(29, 1), h.presented_column});
+    frames.push_back({h.presented_char(29, 1), h.presented_attr(29, 1), h.presented_column});
   };
   PressKeyPrompt(console, kTitlePrompt);
   // The key came at 430 ms; it is seen at the end of the cycle, at 600 ms.
   EXPECT_EQ(host.now_ms(), 600);
   EXPECT_EQ(host.keys_left(), 1u) << "the key stays unread";
-  EXPECT_EQ(host.PresentedText(1, 1, 28), "[\xFEPress a Key To Continue\xFE] ");
+  EXPECT_EQ(host.presented_text(1, 1, 28), "[\xFEPress a Key To Continue\xFE] ");
   const std::string colours = "F7" + std::string(23, '8') + "7FF";
   for (int column = 1; column <= 28; ++column) {
-    EXPECT_EQ(host.PresentedAttr(column, 1), std::stoi(colours.substr(column - 1, 1), nullptr, 16))
+    EXPECT_EQ(host.presented_attr(column, 1), std::stoi(colours.substr(column - 1, 1), nullptr, 16))
         << "column " << column;
   }
   const std::vector<uint8_t> cycle = {196, '\\', 179, '/'};
@@ -232,8 +233,8 @@ TEST(PressKeyPromptTest, DrawsThePromptAndSpinsUntilAKeyWaits) {
 TEST(PressKeyPromptTest, DropsAKeyAlreadyWaiting) {
   Host host;
   Console console(host);
-  host.Type("x");
-  host.TypeAt(1010, "y");
+  host.type("x");
+  host.type_at(1010, "y");
   PressKeyPrompt(console, kTitlePrompt);
   EXPECT_EQ(host.now_ms(), 1200);
   EXPECT_EQ(console.ReadKey(), 'y');
@@ -248,15 +249,15 @@ TEST(PulseTextTest, BrightensFlashesAndFades) {
   std::vector<int64_t> times;
   host.on_sleep = [&](const ScriptedHost& h, int delay_ms) {
     EXPECT_EQ(delay_ms, 100);
-    attributes.push_back(h.PresentedAttr(5, 3));
+    attributes.push_back(h.presented_attr(5, 3));
     times.push_back(h.now_ms());
-    EXPECT_EQ(h.PresentedText(5, 3, 3), "abc");
+    EXPECT_EQ(h.presented_text(5, 3, 3), "abc");
   };
   PulseText(console, "abc", 100);
   EXPECT_EQ(attributes, (std::vector<uint8_t>{0x18, 0x17, 0x1F, 0x17, 0x18}));
   EXPECT_EQ(times, (std::vector<int64_t>{0, 100, 200, 300, 400}));
   EXPECT_EQ(host.now_ms(), 500);
-  for (int column = 5; column <= 7; ++column) EXPECT_EQ(host.PresentedAttr(column, 3), 0x10);
+  for (int column = 5; column <= 7; ++column) EXPECT_EQ(host.presented_attr(column, 3), 0x10);
   EXPECT_EQ(console.WhereX(), 8);
   EXPECT_EQ(console.WhereY(), 3);
 }
@@ -286,22 +287,22 @@ TEST(ClosingScreenTest, PulsesTheCreditThenShowsTheLinesInDimGrey) {
   std::vector<bool> upload_shown;
   host.on_sleep = [&](const ScriptedHost& h, int delay_ms) {
     EXPECT_EQ(delay_ms, 200);
-    credit_colours.push_back(h.PresentedAttr(18, 2));
-    upload_shown.push_back(h.PresentedText(1, 4, 32) == kUploadRequest);
+    credit_colours.push_back(h.presented_attr(18, 2));
+    upload_shown.push_back(h.presented_text(1, 4, 32) == kUploadRequest);
   };
   ClosingScreen(console);
   EXPECT_EQ(credit_colours, (std::vector<uint8_t>{0x08, 0x07, 0x0F, 0x07, 0x08, 0x08}));
   EXPECT_EQ(upload_shown, std::vector<bool>(6, false))
       << "the other lines come after the last pause";
   EXPECT_EQ(host.now_ms(), 1200);
-  EXPECT_EQ(host.PresentedText(1, 2, 60), kCreditLine);
-  EXPECT_EQ(host.PresentedText(1, 3, 80), std::string(80, ' '));
-  EXPECT_EQ(host.PresentedText(1, 4, 32), kUploadRequest);
-  EXPECT_EQ(host.PresentedText(1, 5, 31), kBbsLine);
-  EXPECT_EQ(host.PresentedText(10, 10, 8), std::string(8, ' ')) << "the screen was cleared";
-  for (int column = 1; column <= 60; ++column) EXPECT_EQ(host.PresentedAttr(column, 2), 0x08);
-  for (int column = 1; column <= 32; ++column) EXPECT_EQ(host.PresentedAttr(column, 4), 0x08);
-  for (int column = 1; column <= 31; ++column) EXPECT_EQ(host.PresentedAttr(column, 5), 0x08);
+  EXPECT_EQ(host.presented_text(1, 2, 60), kCreditLine);
+  EXPECT_EQ(host.presented_text(1, 3, 80), std::string(80, ' '));
+  EXPECT_EQ(host.presented_text(1, 4, 32), kUploadRequest);
+  EXPECT_EQ(host.presented_text(1, 5, 31), kBbsLine);
+  EXPECT_EQ(host.presented_text(10, 10, 8), std::string(8, ' ')) << "the screen was cleared";
+  for (int column = 1; column <= 60; ++column) EXPECT_EQ(host.presented_attr(column, 2), 0x08);
+  for (int column = 1; column <= 32; ++column) EXPECT_EQ(host.presented_attr(column, 4), 0x08);
+  for (int column = 1; column <= 31; ++column) EXPECT_EQ(host.presented_attr(column, 5), 0x08);
   EXPECT_EQ(console.WhereX(), 1);
   EXPECT_EQ(console.WhereY(), 6);
 }
@@ -329,14 +330,14 @@ class FlowTest : public ::testing::Test {
 TEST_F(FlowTest, EveryPassStartsOnItemOne) {
   Host host;
   Console console(host);
-  host.TypeAt(100, "x");  // ends the title
-  host.AdvanceTyping(1000);
-  host.Arrow(kDown);  // coder
-  host.Keys("\r");
-  host.Keys("\r");    // artist: the bar is back on item 1
-  host.Keys("PP\r");  // carrier
-  host.Arrow(kUp);    // quit
-  host.Keys("\r");
+  host.type_at(100, "x");  // ends the title
+  host.advance_typing(1000);
+  host.press_arrow(kDown);  // coder
+  host.press_keys("\r");
+  host.press_keys("\r");    // artist: the bar is back on item 1
+  host.press_keys("PP\r");  // carrier
+  host.press_arrow(kUp);    // quit
+  host.press_keys("\r");
   // The screen at the first key read of each pass: after the title, and
   // after each form.
   std::vector<VideoPage> pass_starts;
@@ -344,28 +345,28 @@ TEST_F(FlowTest, EveryPassStartsOnItemOne) {
     if (h.now_ms() < 1000) return;  // the title
     if (pass_starts.size() == forms_run.size()) pass_starts.push_back(h.presented);
   };
-  RunAppgen(console, kRecordingForms);
+  run_appgen(console, kRecordingForms);
   EXPECT_EQ(forms_run, (std::vector<std::string>{"coder", "artist", "carrier"}));
   ASSERT_EQ(pass_starts.size(), 4u);
   for (const VideoPage& page : pass_starts) expect_menu_with_bar(page, 1);
-  EXPECT_EQ(host.PresentedText(1, 2, 60), kCreditLine) << "the closing screen";
+  EXPECT_EQ(host.presented_text(1, 2, 60), kCreditLine) << "the closing screen";
 }
 
 TEST_F(FlowTest, TitleWaitsForAKeyPressedAfterThePromptAppears) {
   Host host;
   Console console(host);
-  host.Type("x");  // pressed before the prompt: dropped
-  host.TypeAt(1010, "y");
-  host.TypeAt(5000, {0, kUp, 13});
+  host.type("x");  // pressed before the prompt: dropped
+  host.type_at(1010, "y");
+  host.type_at(5000, {0, kUp, 13});
   struct Wait {
     int64_t at_ms;
     bool title_shown;
   };
   std::vector<Wait> waits;
   host.on_wait_key = [&](const ScriptedHost& h) {
-    waits.push_back({h.now_ms(), h.PresentedText(38, 7, 18) == "Join A Cool Group!"});
+    waits.push_back({h.now_ms(), h.presented_text(38, 7, 18) == "Join A Cool Group!"});
   };
-  RunAppgen(console, kRecordingForms);
+  run_appgen(console, kRecordingForms);
   ASSERT_GE(waits.size(), 3u);
   EXPECT_EQ(waits[0].at_ms, 0);  // the prompt drops the early key
   EXPECT_TRUE(waits[0].title_shown);
@@ -381,30 +382,30 @@ TEST_F(FlowTest, TitleWaitsForAKeyPressedAfterThePromptAppears) {
 TEST_F(FlowTest, ArrowEndingTheTitleMovesTheBar) {
   Host host;
   Console console(host);
-  host.TypeAt(100, {kKeyExtended, kDown});
-  host.AdvanceTyping(1000);
-  host.Keys("\r");  // item 2 already
-  host.Arrow(kUp);  // the next pass starts on item 1: up to quit
-  host.Keys("\r");
-  RunAppgen(console, kRecordingForms);
+  host.type_at(100, {kKeyExtended, kDown});
+  host.advance_typing(1000);
+  host.press_keys("\r");  // item 2 already
+  host.press_arrow(kUp);  // the next pass starts on item 1: up to quit
+  host.press_keys("\r");
+  run_appgen(console, kRecordingForms);
   EXPECT_EQ(forms_run, std::vector<std::string>{"coder"});
 }
 
 TEST_F(FlowTest, TitleScreenAndItsPrompt) {
   Host host;
   Console console(host);
-  host.TypeAt(200, "x");
+  host.type_at(200, "x");
   host.on_wait_key = [](const ScriptedHost& h) {
     EXPECT_FALSE(h.presented_shape.visible()) << "the cursor is hidden from the start";
-    EXPECT_EQ(h.PresentedText(1, 1, 28), "[\xFEPress a Key To Continue\xFE] ");
-    EXPECT_EQ(h.PresentedText(38, 7, 18), "Join A Cool Group!");
-    EXPECT_EQ(h.PresentedText(15, 16, 8), "Quorvane");
-    EXPECT_EQ(h.PresentedText(1, 17, 80), std::string(80, ' '));
-    EXPECT_EQ(h.PresentedAttr(1, 20), 0x07) << "cleared in light grey on black";
+    EXPECT_EQ(h.presented_text(1, 1, 28), "[\xFEPress a Key To Continue\xFE] ");
+    EXPECT_EQ(h.presented_text(38, 7, 18), "Join A Cool Group!");
+    EXPECT_EQ(h.presented_text(15, 16, 8), "Quorvane");
+    EXPECT_EQ(h.presented_text(1, 17, 80), std::string(80, ' '));
+    EXPECT_EQ(h.presented_attr(1, 20), 0x07) << "cleared in light grey on black";
     throw ProgramExit{42};
   };
   try {
-    RunAppgen(console, kRecordingForms);
+    run_appgen(console, kRecordingForms);
     FAIL() << "the title did not wait";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 42);
@@ -414,40 +415,33 @@ TEST_F(FlowTest, TitleScreenAndItsPrompt) {
 TEST_F(FlowTest, CtrlBreakAtTheTitleEndsWithTheBreakMark) {
   Host host;
   Console console(host);
-  host.PressBreakAt(500);
+  host.press_break_at(500);
   try {
-    RunAppgen(console, kRecordingForms);
+    run_appgen(console, kRecordingForms);
     FAIL() << "no exit";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 255);
   }
   // The spinner's next write notices it.
   EXPECT_EQ(host.now_ms(), 500);
-  EXPECT_EQ(host.PresentedText(29, 1, 2), "^C");
+  EXPECT_EQ(host.presented_text(29, 1, 2), "^C");
 }
 
 TEST_F(FlowTest, QuittingAtOnceWritesNoFileAndLeavesTheCursorHidden) {
-  const std::filesystem::path before = std::filesystem::current_path();
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() /
-      ("appgen_flow_quit_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::remove_all(directory);
-  std::filesystem::create_directories(directory);
-  std::filesystem::current_path(directory);
+  const testing::ScratchDirectory directory("flow-quit");
+  const testing::CurrentDirectory inside(directory.path());
   Host host;
   Console console(host);
-  host.TypeAt(100, "x");
-  host.AdvanceTyping(1000);
-  host.Arrow(kUp);
-  host.Keys("\r");
-  RunAppgen(console, ApplicationForms{ArtistForm, CoderForm, CarrierForm, BbsSiteForm});
-  std::filesystem::current_path(before);
-  EXPECT_TRUE(std::filesystem::is_empty(directory));
-  std::filesystem::remove_all(directory);
+  host.type_at(100, "x");
+  host.advance_typing(1000);
+  host.press_arrow(kUp);
+  host.press_keys("\r");
+  run_appgen(console, ApplicationForms{ArtistForm, CoderForm, CarrierForm, BbsSiteForm});
+  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
   EXPECT_FALSE(console.cursor_shape().visible());
   EXPECT_EQ(console.cursor_shape().start_line, 1);
   EXPECT_EQ(console.cursor_shape().end_line, 0);
-  EXPECT_EQ(host.PresentedText(1, 4, 32), kUploadRequest);
+  EXPECT_EQ(host.presented_text(1, 4, 32), kUploadRequest);
 }
 
 TEST_F(FlowTest, ApplicationItemsOpenTheirForms) {
@@ -463,21 +457,21 @@ TEST_F(FlowTest, ApplicationItemsOpenTheirForms) {
         Item{2, 42, "tell us a little about yourself", 11}, Item{3, 22, "-QVN TEAM-", 1}}) {
     Host host;
     Console console(host);
-    host.TypeAt(100, "x");
-    host.AdvanceTyping(1000);
-    for (int i = 0; i < item.downs; ++i) host.Arrow(kDown);
-    host.Keys("\ra");  // choose, then the first field's first key
+    host.type_at(100, "x");
+    host.advance_typing(1000);
+    for (int i = 0; i < item.downs; ++i) host.press_arrow(kDown);
+    host.press_keys("\ra");  // choose, then the first field's first key
     bool seen = false;
     host.on_wait_key = [&](const ScriptedHost& h) {
       if (h.keys_left() != 1) return;
       seen = true;
-      EXPECT_EQ(h.PresentedText(item.form_row_2_column, item.title_row,
-                                static_cast<int>(item.title.size())),
+      EXPECT_EQ(h.presented_text(item.form_row_2_column, item.title_row,
+                                 static_cast<int>(item.title.size())),
                 item.title);
       EXPECT_TRUE(h.presented_shape.visible());
     };
     const ApplicationForms real{ArtistForm, CoderForm, CarrierForm, BbsSiteForm};
-    EXPECT_THROW(RunAppgen(console, real), testing::ScriptExhausted);
+    EXPECT_THROW(run_appgen(console, real), testing::ScriptExhausted);
     EXPECT_TRUE(seen) << item.title;
   }
 }

@@ -17,7 +17,7 @@ namespace {
 
 using testing::TmuxSession;
 
-std::string Contents(const std::filesystem::path& path) {
+std::string file_contents(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
@@ -25,19 +25,19 @@ std::string Contents(const std::filesystem::path& path) {
 class AppgenInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    session_.emplace(TmuxSession::RunAndReport(testing::ShellQuote(QVN_APPGEN_BINARY)), 80, 25);
+    if (!testing::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    session_.emplace(TmuxSession::run_and_report(testing::shell_quote(QVN_APPGEN_BINARY)), 80, 25);
   }
 
   // Title, menu item 2, and all 27 fields of the coder form up to "Kick a
   // Key"; returns the file the answers make.
-  std::string FillCoderForm() {
+  std::string fill_coder_form() {
     TmuxSession& session = *session_;
-    EXPECT_TRUE(session.WaitForText("Press a Key To Continue")) << session.Capture();
-    session.SendKeys({"Space"});
-    EXPECT_TRUE(session.WaitForText("Quit Application")) << session.Capture();
-    session.SendKeys({"Down", "Enter"});
-    EXPECT_TRUE(session.WaitForText("home phone")) << session.Capture();
+    EXPECT_TRUE(session.wait_for_text("Press a Key To Continue")) << session.capture();
+    session.send_keys({"Space"});
+    EXPECT_TRUE(session.wait_for_text("Quit Application")) << session.capture();
+    session.send_keys({"Down", "Enter"});
+    EXPECT_TRUE(session.wait_for_text("home phone")) << session.capture();
 
     // The answers as typed, and what the file keeps of them.
     struct Answer {
@@ -73,24 +73,24 @@ class AppgenInTerminal : public ::testing::Test {
     for (const Answer& answer : answers) {
       for (const std::string& key : answer.keys) {
         if (key.starts_with("!")) {
-          session.SendKeys({key.substr(1)});
+          session.send_keys({key.substr(1)});
         } else {
-          session.Type(key);
+          session.type(key);
         }
       }
-      session.SendKeys({"Enter"});
+      session.send_keys({"Enter"});
     }
-    EXPECT_TRUE(session.WaitForText("Kick a Key")) << session.Capture();
+    EXPECT_TRUE(session.wait_for_text("Kick a Key")) << session.capture();
     std::string file = "     CODER APP\r\n" + std::string(80, '-') + "\r\n";
     for (const Answer& answer : answers) file += "\xC0\xC4\xC4\xFE" + answer.stored + "\r\n";
     return file;
   }
 
   // The terminal is as the program found it.
-  void ExpectTerminalRestored() {
-    EXPECT_FALSE(session_->TtyBefore().empty());
-    EXPECT_EQ(session_->TtyAfter(), session_->TtyBefore());
-    EXPECT_EQ(session_->Display("#{alternate_on}"), "0");
+  void expect_terminal_restored() {
+    EXPECT_FALSE(session_->tty_before().empty());
+    EXPECT_EQ(session_->tty_after(), session_->tty_before());
+    EXPECT_EQ(session_->display("#{alternate_on}"), "0");
   }
 
   std::optional<TmuxSession> session_;
@@ -98,39 +98,39 @@ class AppgenInTerminal : public ::testing::Test {
 
 TEST_F(AppgenInTerminal, FillsTheCoderFormAndWritesItsFile) {
   TmuxSession& session = *session_;
-  const std::string expected = FillCoderForm();
+  const std::string expected = fill_coder_form();
   // The key that ends the wait is the name's first letter.
-  session.Type("E");
-  ASSERT_TRUE(session.WaitForText("What Should We Name The FIle?")) << session.Capture();
-  session.Type("2E");
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitForText("Quit Application")) << session.Capture();
+  session.type("E");
+  ASSERT_TRUE(session.wait_for_text("What Should We Name The FIle?")) << session.capture();
+  session.type("2E");
+  session.send_keys({"Enter"});
+  ASSERT_TRUE(session.wait_for_text("Quit Application")) << session.capture();
   // Up from item 1 wraps to item 5, Quit.
-  session.SendKeys({"Up", "Enter"});
-  EXPECT_EQ(session.WaitForExit(), 0) << session.Capture();
-  EXPECT_EQ(Contents(session.directory() / "E2E.COD"), expected);
+  session.send_keys({"Up", "Enter"});
+  EXPECT_EQ(session.wait_for_exit(), 0) << session.capture();
+  EXPECT_EQ(file_contents(session.directory() / "E2E.COD"), expected);
 
   // The closing screen stays above the prompt.
-  const std::string pane = session.Capture();
+  const std::string pane = session.capture();
   EXPECT_NE(pane.find("Code By"), std::string::npos) << pane;
   EXPECT_LT(pane.find("Code By"), pane.find("[exit 0]"));
-  ExpectTerminalRestored();
+  expect_terminal_restored();
 }
 
 TEST_F(AppgenInTerminal, RuntimeErrorIsReadableAfterTheScreen) {
   TmuxSession& session = *session_;
-  FillCoderForm();
-  session.Type("nodir/ab");
-  session.SendKeys({"Enter"});
-  EXPECT_EQ(session.WaitForExit(), 3) << session.Capture();
-  const std::string pane = session.Capture();
+  fill_coder_form();
+  session.type("nodir/ab");
+  session.send_keys({"Enter"});
+  EXPECT_EQ(session.wait_for_exit(), 3) << session.capture();
+  const std::string pane = session.capture();
   EXPECT_NE(pane.find("What Should We Name The FIle? (Do *NOT* put The .EXT)\n"
                       "[nodir/ab];\n"
                       "Runtime error 003 at 0000:00A0.\n"
                       "[exit 3]"),
             std::string::npos)
       << pane;
-  ExpectTerminalRestored();
+  expect_terminal_restored();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class ReadFieldCases : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(ReadFieldCases, GiveTheTypedTextAndScreen) {
   const FieldCase& c = GetParam();
   testing::ScriptedHost host;
-  for (const uint8_t key : c.keys) host.Type({key});
+  for (const uint8_t key : c.keys) host.type({key});
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
@@ -55,8 +55,8 @@ TEST_P(ReadFieldCases, GiveTheTypedTextAndScreen) {
   EXPECT_EQ(console.WhereY(), c.end_row);
   EXPECT_EQ(console.TextAttr() & 0x0F, 11);
   for (const Cell& cell : c.cells) {
-    EXPECT_EQ(console.CharAt(cell.column, cell.row), cell.ch) << cell.column << "," << cell.row;
-    EXPECT_EQ(console.AttrAt(cell.column, cell.row), cell.attr) << cell.column << "," << cell.row;
+    EXPECT_EQ(console.char_at(cell.column, cell.row), cell.ch) << cell.column << "," << cell.row;
+    EXPECT_EQ(console.attr_at(cell.column, cell.row), cell.attr) << cell.column << "," << cell.row;
   }
   EXPECT_EQ(static_cast<int>(host.bells_at_ms.size()), c.bells);
   EXPECT_EQ(host.keys_left(), 0u) << "the field ended before its last key";
@@ -112,14 +112,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadFieldCases, ::testing::ValuesIn(kFieldCases)
 
 TEST(ReadField, AfterBackspaceTheCursorStandsOnTheBlankedCell) {
   testing::ScriptedHost script;
-  script.Type("xy");
-  script.Type({kKeyBackspace});
-  script.Type("z\r");
+  script.type("xy");
+  script.type({kKeyBackspace});
+  script.type("z\r");
   std::vector<std::pair<int, int>> cursor_at_reads;
   std::vector<uint8_t> cell_12_at_reads;
   script.on_wait_key = [&](const testing::ScriptedHost& seen) {
     cursor_at_reads.emplace_back(seen.presented_column, seen.presented_row);
-    cell_12_at_reads.push_back(seen.PresentedAttr(12, 3));
+    cell_12_at_reads.push_back(seen.presented_attr(12, 3));
   };
   Console console(script);
   console.TextColor(7);
@@ -132,25 +132,25 @@ TEST(ReadField, AfterBackspaceTheCursorStandsOnTheBlankedCell) {
   ASSERT_EQ(cursor_at_reads.size(), 5u);
   EXPECT_EQ(cursor_at_reads[3], std::make_pair(12, 3));
   EXPECT_EQ(cell_12_at_reads[3], 0x01);
-  EXPECT_EQ(script.PresentedChar(12, 3), 'z');
+  EXPECT_EQ(script.presented_char(12, 3), 'z');
 }
 
 TEST(ReadField, KeepsTheBackgroundAndEchoesInLightCyan) {
   testing::ScriptedHost host;
-  host.Type("q\r");
+  host.type("q\r");
   Console console(host);
   console.TextBackground(2);
   console.TextColor(4);
   console.GotoXY(5, 5);
   std::string text;
   ReadField(console, 5, text);
-  EXPECT_EQ(console.AttrAt(5, 5), 0x2B);
+  EXPECT_EQ(console.attr_at(5, 5), 0x2B);
   EXPECT_EQ(console.TextAttr(), 0x2B);
 }
 
 TEST(ReadField, TypingOnTheLastCellScrollsTheScreen) {
   testing::ScriptedHost host;
-  host.Type("ab\r");
+  host.type("ab\r");
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
@@ -160,9 +160,9 @@ TEST(ReadField, TypingOnTheLastCellScrollsTheScreen) {
   std::string text;
   ReadField(console, 10, text);
   EXPECT_EQ(text, "ab");
-  EXPECT_EQ(console.CharAt(80, 24), 'a');
-  EXPECT_EQ(console.CharAt(1, 25), 'b');
-  EXPECT_NE(console.CharAt(1, 1), 't');  // row 1 went off the top
+  EXPECT_EQ(console.char_at(80, 24), 'a');
+  EXPECT_EQ(console.char_at(1, 25), 'b');
+  EXPECT_NE(console.char_at(1, 1), 't');  // row 1 went off the top
 }
 
 TEST(ReadField, LimitsOutsideTheBufferAreRefused) {

@@ -26,7 +26,7 @@ struct ImageOp {
   uint8_t character = 0;  // the character written, if any
 };
 
-inline std::vector<ImageOp> ImageOps(std::span<const uint8_t> image) {
+inline std::vector<ImageOp> image_ops(std::span<const uint8_t> image) {
   std::vector<ImageOp> ops;
   for (size_t i = 0; i < image.size();) {
     ImageOp op;

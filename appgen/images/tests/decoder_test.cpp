@@ -159,9 +159,9 @@ TEST(StoredScreenTest, DrawingShowsTheImageAndKeepsCursorAndColour) {
   console.TextBackground(1);
   console.GotoXY(30, 20);
   const int presents_before = host.present_count;
-  DrawStoredScreen(console, StoredScreen::kMenu);
+  draw_stored_screen(console, StoredScreen::kMenu);
   EXPECT_GT(host.present_count, presents_before);
-  EXPECT_EQ(host.PresentedChar(16, 4), 218);  // the frame's top left corner
+  EXPECT_EQ(host.presented_char(16, 4), 218);  // the frame's top left corner
   EXPECT_EQ(console.WhereX(), 30);
   EXPECT_EQ(console.WhereY(), 20);
   EXPECT_EQ(console.TextAttr(), 0x1B);

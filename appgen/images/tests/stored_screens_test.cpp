@@ -14,8 +14,8 @@
 namespace appgen {
 namespace {
 
+using testing::image_ops;
 using testing::ImageOp;
-using testing::ImageOps;
 
 constexpr uint8_t kUntouchedCharacter = 0x01;
 constexpr uint8_t kUntouchedAttribute = 0x5A;
@@ -47,7 +47,7 @@ class Decoded {
       page_[i] = kUntouchedCharacter;
       page_[i + 1] = kUntouchedAttribute;
     }
-    const std::span<const uint8_t> image = StoredScreenImage(screen);
+    const std::span<const uint8_t> image = stored_screen_image(screen);
     DrawScreenImage(page_, image.data(), image.size());
   }
   uint8_t character(int column, int row) const { return page_[offset(column, row)]; }
@@ -427,7 +427,7 @@ TEST(StoredScreensTest, TitleLogoIsWhiteAndRedWithinItsPlace) {
   EXPECT_EQ(decoded.text(1, 1, 80), std::string(80, ' ')) << "the prompt's row is blank";
 }
 
-std::vector<ImageOp> ops_of(StoredScreen screen) { return ImageOps(StoredScreenImage(screen)); }
+std::vector<ImageOp> ops_of(StoredScreen screen) { return image_ops(stored_screen_image(screen)); }
 
 bool writes_cells(const ImageOp& op) {
   return op.kind == ImageOp::Kind::kCharacter || op.kind == ImageOp::Kind::kSpaceRun ||
@@ -453,7 +453,7 @@ TEST(StoredScreensTest, MenuAndFormsEndWithTheirNewLines) {
 }
 
 TEST(StoredScreensTest, CarrierFormOpensWithItsCornerInBlack) {
-  const std::span<const uint8_t> image = StoredScreenImage(StoredScreen::kCarrierForm);
+  const std::span<const uint8_t> image = stored_screen_image(StoredScreen::kCarrierForm);
   ASSERT_GE(image.size(), 5u);
   EXPECT_EQ(image[0], 31);
   EXPECT_EQ(image[1], 16);
@@ -470,7 +470,7 @@ TEST(StoredScreensTest, OtherFormsOpenWithWhite) {
   for (const StoredScreen screen :
        {StoredScreen::kArtistForm, StoredScreen::kCoderForm, StoredScreen::kBbsSiteForm}) {
     SCOPED_TRACE(screen_name(screen));
-    const std::span<const uint8_t> image = StoredScreenImage(screen);
+    const std::span<const uint8_t> image = stored_screen_image(screen);
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(image[0], 15);
   }

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 namespace appgen {
 namespace {
@@ -26,7 +26,7 @@ class KeyTranslation : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTranslation, GivesTheBiosCodes) {
   const KeyCase& c = GetParam();
-  const BiosKey key = TranslateKey(c.function_key, c.value);
+  const BiosKey key = translate_key(c.function_key, c.value);
   EXPECT_EQ(key.codes, c.codes);
   EXPECT_EQ(key.is_break, c.is_break);
 }
@@ -60,25 +60,25 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyTranslation, ::testing::ValuesIn(kKeyCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Cp437, GlyphsOfTheScreen) {
-  EXPECT_EQ(Cp437ToUnicode(0x00), U' ');
-  EXPECT_EQ(Cp437ToUnicode(0x01), U'\u263A');
-  EXPECT_EQ(Cp437ToUnicode(0x41), U'A');
-  EXPECT_EQ(Cp437ToUnicode(0x7F), U'\u2302');
-  EXPECT_EQ(Cp437ToUnicode(0xB3), U'\u2502');
-  EXPECT_EQ(Cp437ToUnicode(0xC0), U'\u2514');
-  EXPECT_EQ(Cp437ToUnicode(0xC4), U'\u2500');
-  EXPECT_EQ(Cp437ToUnicode(0xDB), U'\u2588');
-  EXPECT_EQ(Cp437ToUnicode(0xFE), U'\u25A0');
-  EXPECT_EQ(Cp437ToUnicode(0xFF), U'\u00A0');
+  EXPECT_EQ(cp437_to_unicode(0x00), U' ');
+  EXPECT_EQ(cp437_to_unicode(0x01), U'\u263A');
+  EXPECT_EQ(cp437_to_unicode(0x41), U'A');
+  EXPECT_EQ(cp437_to_unicode(0x7F), U'\u2302');
+  EXPECT_EQ(cp437_to_unicode(0xB3), U'\u2502');
+  EXPECT_EQ(cp437_to_unicode(0xC0), U'\u2514');
+  EXPECT_EQ(cp437_to_unicode(0xC4), U'\u2500');
+  EXPECT_EQ(cp437_to_unicode(0xDB), U'\u2588');
+  EXPECT_EQ(cp437_to_unicode(0xFE), U'\u25A0');
+  EXPECT_EQ(cp437_to_unicode(0xFF), U'\u00A0');
 }
 
 TEST(Cp437, EveryUpperCodeHasItsOwnGlyphAndComesBack) {
   std::set<char32_t> seen;
   for (int code = 0x80; code <= 0xFF; ++code) {
-    const char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(code));
+    const char32_t glyph = cp437_to_unicode(static_cast<uint8_t>(code));
     EXPECT_GE(glyph, 0x80u) << code;
     EXPECT_TRUE(seen.insert(glyph).second) << "glyph of " << code << " given twice";
-    EXPECT_EQ(UnicodeToCp437(glyph), code);
+    EXPECT_EQ(unicode_to_cp437(glyph), code);
   }
 }
 

@@ -22,7 +22,7 @@ TEST(ScreenLines, KeepsTheRowsDownToTheLastShownOneWithoutTrailingBlanks) {
   console.GotoXY(1, 6);
   console.TextColor(0);
   console.Write("hidden");
-  const std::vector<std::string> lines = ScreenLines(console.video());
+  const std::vector<std::string> lines = screen_lines(console.video());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "  Code By someone \u2500\u25A0");
@@ -35,10 +35,10 @@ TEST(ScreenLines, FullRowAndEmptyScreen) {
   Console console(host);
   console.TextColor(7);
   console.ClrScr();
-  EXPECT_TRUE(ScreenLines(console.video()).empty());
+  EXPECT_TRUE(screen_lines(console.video()).empty());
   console.GotoXY(1, 25);
   for (int column = 1; column < kScreenColumns; ++column) console.Write('\xDB');
-  const std::vector<std::string> lines = ScreenLines(console.video());
+  const std::vector<std::string> lines = screen_lines(console.video());
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[24].size(), 79u * 3);  // three UTF-8 bytes per block
 }

@@ -7,7 +7,7 @@
 #include "appgen/terminal/terminal.h"
 
 int main() {
-  return appgen::RunOnTerminal([](appgen::Console& console) {
+  return appgen::run_on_terminal([](appgen::Console& console) {
     console.TextColor(7);
     console.ClrScr();
     console.TextColor(15);
@@ -19,12 +19,12 @@ int main() {
     console.GotoXY(1, 2);
     console.TextColor(7);
     console.Write("keys:");
-    console.SetCursorType(12, 13);
+    console.set_cursor_type(12, 13);
     for (;;) {
       const uint8_t key = console.ReadKey();
       console.Write(" " + std::to_string(key));
       if (key == 'q') return;
-      if (key == 'h') console.SetCursorType(1, 0);
+      if (key == 'h') console.set_cursor_type(1, 0);
       if (key == 'e') throw appgen::ProgramExit{3, "Runtime error 003 at 0000:0000."};
       if (key == 's') {
         console.Write(" sleeping");

@@ -17,7 +17,7 @@ namespace appgen::screens {
 // (before every character when the source asks for it). Colour codes come
 // before the new lines that lead to the cell they colour. Throws SourceError
 // when the source cannot be crunched as it asks.
-std::vector<uint8_t> Crunch(const ScreenSource& source);
+std::vector<uint8_t> crunch(const ScreenSource& source);
 
 struct CrunchedScreen {
   std::string name;  // the source's image name, e.g. "artist_form"
@@ -25,7 +25,7 @@ struct CrunchedScreen {
 };
 
 // appgen/images/stored_screens.cpp for these images: one byte array each and
-// StoredScreenImage, which maps StoredScreen::k<Name> to the array.
-std::string StoredScreensSource(const std::vector<CrunchedScreen>& screens);
+// stored_screen_image, which maps StoredScreen::k<Name> to the array.
+std::string stored_screens_source(const std::vector<CrunchedScreen>& screens);
 
 }  // namespace appgen::screens

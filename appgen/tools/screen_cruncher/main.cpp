@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 #include "appgen/terminal/screen_text.h"
 #include "appgen/tools/screen_cruncher/crunch.h"
 #include "appgen/tools/screen_cruncher/screen_source.h"
@@ -34,7 +34,7 @@ std::string read_file(const fs::path& path) {
 
 ScreenSource parse_file(const fs::path& path) {
   const fs::path directory = path.parent_path();
-  return appgen::screens::ParseScreenSource(
+  return appgen::screens::parse_screen_source(
       read_file(path), path.filename().string(),
       [&](const std::string& name) { return read_file(directory / name); });
 }
@@ -54,7 +54,7 @@ void preview(const ScreenSource& source) {
       const int bg = (cell->attribute >> 4) & 0x07;
       line += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsi[fg & 7]) + ";" +
               std::to_string(40 + kAnsi[bg]) + "m";
-      appgen::AppendUtf8(line, appgen::Cp437ToUnicode(cell->character));
+      appgen::append_utf8(line, appgen::cp437_to_unicode(cell->character));
     }
     std::cout << line << "\x1b[0m\n";
   }
@@ -69,10 +69,10 @@ int crunch_all(const fs::path& directory, const fs::path& output) {
   std::vector<appgen::screens::CrunchedScreen> screens;
   for (const fs::path& path : paths) {
     const ScreenSource source = parse_file(path);
-    screens.push_back({source.name, appgen::screens::Crunch(source)});
+    screens.push_back({source.name, appgen::screens::crunch(source)});
   }
   std::ofstream out(output, std::ios::binary);
-  out << appgen::screens::StoredScreensSource(screens);
+  out << appgen::screens::stored_screens_source(screens);
   out.close();
   if (!out) {
     std::fprintf(stderr, "screen_cruncher: cannot write %s\n", output.string().c_str());

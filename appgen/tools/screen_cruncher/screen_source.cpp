@@ -4,7 +4,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 namespace appgen::screens {
 namespace {
@@ -26,7 +26,7 @@ constexpr int kNearCells = 2;
 constexpr int kDeepestInclude = 8;
 
 // The name becomes the image's identifier in the generated source.
-bool IsImageName(std::string_view name) {
+bool is_image_name(std::string_view name) {
   const auto lower = [](char ch) { return ch >= 'a' && ch <= 'z'; };
   return !name.empty() && lower(name[0]) && std::all_of(name.begin(), name.end(), [&](char ch) {
     return lower(ch) || (ch >= '0' && ch <= '9') || ch == '_';
@@ -39,65 +39,67 @@ class Parser {
          ScreenSource& source, int depth)
       : text_(text), origin_(origin), load_include_(load_include), source_(source), depth_(depth) {}
 
-  void Parse() {
-    while (NextLine()) {
-      std::istringstream words{std::string(Statement())};
+  void parse() {
+    while (next_line()) {
+      std::istringstream words{std::string(statement())};
       std::string keyword;
       if (!(words >> keyword) || keyword[0] == '#') continue;
       if (keyword == "image") {
         words >> source_.name;
-        if (source_.name.empty()) Fail("image needs a name");
-        if (!IsImageName(source_.name)) {
-          Fail("an image name is a lower-case letter, then lower-case letters, digits and '_'");
+        if (source_.name.empty()) fail("image needs a name");
+        if (!is_image_name(source_.name)) {
+          fail("an image name is a lower-case letter, then lower-case letters, digits and '_'");
         }
       } else if (keyword == "rows") {
-        source_.first_row = Row(words);
-        source_.last_row = Row(words);
-        if (source_.last_row < source_.first_row) Fail("rows run backwards");
+        source_.first_row = read_row(words);
+        source_.last_row = read_row(words);
+        if (source_.last_row < source_.first_row) fail("rows run backwards");
       } else if (keyword == "width") {
-        source_.width = Column(words);
+        source_.width = read_column(words);
       } else if (keyword == "prefix") {
         std::string byte;
-        while (words >> byte) source_.prefix.push_back(static_cast<uint8_t>(Number(byte, 0, 255)));
+        while (words >> byte)
+          source_.prefix.push_back(static_cast<uint8_t>(read_number(byte, 0, 255)));
       } else if (keyword == "newlines") {
-        source_.new_lines = Number(words, 0, 65535);
+        source_.new_lines = read_number(words, 0, 65535);
       } else if (keyword == "colour-every-character") {
         source_.colour_every_character = true;
       } else if (keyword == "box") {
-        Box(words);
+        draw_box(words);
       } else if (keyword == "hline") {
-        HorizontalDivider(words);
+        horizontal_divider(words);
       } else if (keyword == "vline") {
-        VerticalDivider(words);
+        vertical_divider(words);
       } else if (keyword == "text") {
-        const int column = Column(words);
-        const int row = Row(words);
-        const uint8_t attribute = Colour(words);
+        const int column = read_column(words);
+        const int row = read_row(words);
+        const uint8_t attribute = read_colour(words);
         int offset = 0;
-        for (const uint8_t ch : QuotedString()) Paint(column + offset++, row, ch, attribute);
+        for (const uint8_t ch : read_quoted_string())
+          paint_cell(column + offset++, row, ch, attribute);
       } else if (keyword == "shade") {
-        Shade(words);
+        draw_shade(words);
       } else if (keyword == "art") {
-        Art(words);
+        draw_art(words);
       } else if (keyword == "include") {
         std::string name;
-        if (!(words >> name)) Fail("include needs a file name");
-        if (depth_ >= kDeepestInclude) Fail("includes nest too deep");
+        if (!(words >> name)) fail("include needs a file name");
+        if (depth_ >= kDeepestInclude) fail("includes nest too deep");
         std::string text;
         try {
           text = load_include_(name);
         } catch (const std::exception& error) {
-          Fail(error.what());
+          fail(error.what());
         }
-        Parser(text, name, load_include_, source_, depth_ + 1).Parse();
+        Parser(text, name, load_include_, source_, depth_ + 1).parse();
       } else {
-        Fail("unknown statement '" + keyword + "'");
+        fail("unknown statement '" + keyword + "'");
       }
     }
   }
 
  private:
-  bool NextLine() {
+  bool next_line() {
     if (rest_start_ >= text_.size()) return false;
     const size_t end = text_.find('\n', rest_start_);
     line_ = text_.substr(
@@ -107,53 +109,53 @@ class Parser {
     ++line_number_;
     return true;
   }
-  std::string_view Statement() const {
+  std::string_view statement() const {
     const size_t quote = line_.find('"');
     return quote == std::string_view::npos ? line_ : line_.substr(0, quote);
   }
 
-  [[noreturn]] void Fail(const std::string& message) const {
+  [[noreturn]] void fail(const std::string& message) const {
     throw SourceError(std::string(origin_) + ":" + std::to_string(line_number_) + ": " + message);
   }
 
-  int Number(std::istringstream& words, int low, int high) {
+  int read_number(std::istringstream& words, int low, int high) {
     std::string word;
-    if (!(words >> word)) Fail("a number is missing");
-    return Number(word, low, high);
+    if (!(words >> word)) fail("a number is missing");
+    return read_number(word, low, high);
   }
-  int Number(const std::string& word, int low, int high) {
+  int read_number(const std::string& word, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (end != word.data() + word.size() ||
         (error != std::errc{} && error != std::errc::result_out_of_range)) {
-      Fail("'" + word + "' is not a number");
+      fail("'" + word + "' is not a number");
     }
     if (error == std::errc::result_out_of_range || value < low || value > high)
-      Fail(word + " lies outside " + std::to_string(low) + " to " + std::to_string(high));
+      fail(word + " lies outside " + std::to_string(low) + " to " + std::to_string(high));
     return value;
   }
-  int Column(std::istringstream& words) { return Number(words, 1, kScreenColumns); }
-  int Row(std::istringstream& words) { return Number(words, 1, kScreenRows); }
+  int read_column(std::istringstream& words) { return read_number(words, 1, kScreenColumns); }
+  int read_row(std::istringstream& words) { return read_number(words, 1, kScreenRows); }
   // "F" or "F/B": an attribute byte.
-  uint8_t Colour(std::istringstream& words) {
+  uint8_t read_colour(std::istringstream& words) {
     std::string word;
-    if (!(words >> word)) Fail("a colour is missing");
+    if (!(words >> word)) fail("a colour is missing");
     const size_t slash = word.find('/');
     std::istringstream parts(word.substr(0, slash) + " " +
                              (slash == std::string::npos ? "0" : word.substr(slash + 1)));
-    const int foreground = Number(parts, 0, 15);
-    const int background = Number(parts, 0, 7);
+    const int foreground = read_number(parts, 0, 15);
+    const int background = read_number(parts, 0, 7);
     return static_cast<uint8_t>(background << 4 | foreground);
   }
 
-  std::vector<uint8_t> QuotedString() {
+  std::vector<uint8_t> read_quoted_string() {
     const size_t open = line_.find('"');
     const size_t close = line_.rfind('"');
-    if (open == std::string_view::npos || close == open) Fail("a quoted string is missing");
-    return ToCodePage(line_.substr(open + 1, close - open - 1));
+    if (open == std::string_view::npos || close == open) fail("a quoted string is missing");
+    return to_code_page(line_.substr(open + 1, close - open - 1));
   }
 
-  std::vector<uint8_t> ToCodePage(std::string_view utf8) {
+  std::vector<uint8_t> to_code_page(std::string_view utf8) {
     std::vector<uint8_t> codes;
     for (size_t i = 0; i < utf8.size();) {
       const auto lead = static_cast<uint8_t>(utf8[i]);
@@ -169,29 +171,29 @@ class Parser {
         extra = 1;
         glyph = lead & 0x1F;
       } else if (lead >= 0x80) {
-        Fail("broken UTF-8");
+        fail("broken UTF-8");
       }
-      if (i + static_cast<size_t>(extra) >= utf8.size()) Fail("broken UTF-8");
+      if (i + static_cast<size_t>(extra) >= utf8.size()) fail("broken UTF-8");
       for (int k = 1; k <= extra; ++k) {
         const auto next = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
-        if ((next & 0xC0) != 0x80) Fail("broken UTF-8");
+        if ((next & 0xC0) != 0x80) fail("broken UTF-8");
         glyph = glyph << 6 | (next & 0x3F);
       }
       i += static_cast<size_t>(extra) + 1;
       if (glyph >= 0x20 && glyph < 0x7F) {
         codes.push_back(static_cast<uint8_t>(glyph));
-      } else if (const std::optional<uint8_t> code = UnicodeToCp437(glyph)) {
+      } else if (const std::optional<uint8_t> code = unicode_to_cp437(glyph)) {
         codes.push_back(*code);
       } else {
-        Fail("a character that code page 437 does not have");
+        fail("a character that code page 437 does not have");
       }
     }
     return codes;
   }
 
-  void Paint(int column, int row, uint8_t character, uint8_t attribute) {
+  void paint_cell(int column, int row, uint8_t character, uint8_t attribute) {
     if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
-      Fail("the layer passes the edge of the screen at column " + std::to_string(column) +
+      fail("the layer passes the edge of the screen at column " + std::to_string(column) +
            ", row " + std::to_string(row));
     }
     source_.canvas[(row - 1) * kScreenColumns + (column - 1)] = CanvasCell{character, attribute};
@@ -209,61 +211,62 @@ class Parser {
       return from_end <= kNearCells ? near : far;
     }
   };
-  EdgeColours Edges(std::istringstream& words) {
+  EdgeColours read_edges(std::istringstream& words) {
     EdgeColours colours;
-    colours.corner = Colour(words);
-    colours.near = Colour(words);
-    colours.far = Colour(words);
+    colours.corner = read_colour(words);
+    colours.near = read_colour(words);
+    colours.far = read_colour(words);
     return colours;
   }
 
-  void Line(int column, int row, int step_column, int step_row, int length, uint8_t first,
-            uint8_t middle, uint8_t last, const EdgeColours& colours) {
+  void draw_line(int column, int row, int step_column, int step_row, int length, uint8_t first,
+                 uint8_t middle, uint8_t last, const EdgeColours& colours) {
     for (int i = 0; i < length; ++i) {
       const uint8_t ch = i == 0 ? first : i == length - 1 ? last : middle;
-      Paint(column + i * step_column, row + i * step_row, ch, colours.at(i, length));
+      paint_cell(column + i * step_column, row + i * step_row, ch, colours.at(i, length));
     }
   }
 
-  void Box(std::istringstream& words) {
-    const int left = Column(words);
-    const int top = Row(words);
-    const int right = Column(words);
-    const int bottom = Row(words);
-    if (right <= left || bottom <= top) Fail("a box needs two columns and two rows at least");
-    const EdgeColours colours = Edges(words);
+  void draw_box(std::istringstream& words) {
+    const int left = read_column(words);
+    const int top = read_row(words);
+    const int right = read_column(words);
+    const int bottom = read_row(words);
+    if (right <= left || bottom <= top) fail("a box needs two columns and two rows at least");
+    const EdgeColours colours = read_edges(words);
     const int width = right - left + 1;
     const int height = bottom - top + 1;
-    Line(left, top, 1, 0, width, kTopLeft, kHorizontal, kTopRight, colours);
-    Line(left, bottom, 1, 0, width, kBottomLeft, kHorizontal, kBottomRight, colours);
-    Line(left, top, 0, 1, height, kTopLeft, kVertical, kBottomLeft, colours);
-    Line(right, top, 0, 1, height, kTopRight, kVertical, kBottomRight, colours);
+    draw_line(left, top, 1, 0, width, kTopLeft, kHorizontal, kTopRight, colours);
+    draw_line(left, bottom, 1, 0, width, kBottomLeft, kHorizontal, kBottomRight, colours);
+    draw_line(left, top, 0, 1, height, kTopLeft, kVertical, kBottomLeft, colours);
+    draw_line(right, top, 0, 1, height, kTopRight, kVertical, kBottomRight, colours);
   }
-  void HorizontalDivider(std::istringstream& words) {
-    const int row = Row(words);
-    const int left = Column(words);
-    const int right = Column(words);
-    if (right <= left) Fail("a divider needs two cells at least");
-    Line(left, row, 1, 0, right - left + 1, kTeeRight, kHorizontal, kTeeLeft, Edges(words));
+  void horizontal_divider(std::istringstream& words) {
+    const int row = read_row(words);
+    const int left = read_column(words);
+    const int right = read_column(words);
+    if (right <= left) fail("a divider needs two cells at least");
+    draw_line(left, row, 1, 0, right - left + 1, kTeeRight, kHorizontal, kTeeLeft,
+              read_edges(words));
   }
-  void VerticalDivider(std::istringstream& words) {
-    const int column = Column(words);
-    const int top = Row(words);
-    const int bottom = Row(words);
-    if (bottom <= top) Fail("a divider needs two cells at least");
-    Line(column, top, 0, 1, bottom - top + 1, kTeeDown, kVertical, kTeeUp, Edges(words));
+  void vertical_divider(std::istringstream& words) {
+    const int column = read_column(words);
+    const int top = read_row(words);
+    const int bottom = read_row(words);
+    if (bottom <= top) fail("a divider needs two cells at least");
+    draw_line(column, top, 0, 1, bottom - top + 1, kTeeDown, kVertical, kTeeUp, read_edges(words));
   }
 
-  void Shade(std::istringstream& words) {
-    const int column = Column(words);
-    const int row = Row(words);
-    const uint8_t first = Colour(words);
-    const uint8_t second = Colour(words);
-    const uint8_t rest = Colour(words);
-    const uint8_t mark = Colour(words);
+  void draw_shade(std::istringstream& words) {
+    const int column = read_column(words);
+    const int row = read_row(words);
+    const uint8_t first = read_colour(words);
+    const uint8_t second = read_colour(words);
+    const uint8_t rest = read_colour(words);
+    const uint8_t mark = read_colour(words);
     int offset = 0;
     int letter_in_word = 0;
-    for (const uint8_t ch : QuotedString()) {
+    for (const uint8_t ch : read_quoted_string()) {
       const bool word_character =
           (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
       uint8_t attribute = mark;
@@ -273,23 +276,23 @@ class Parser {
       } else {
         letter_in_word = 0;
       }
-      Paint(column + offset++, row, ch, attribute);
+      paint_cell(column + offset++, row, ch, attribute);
     }
   }
 
   // A line of an art block: what follows its first '|', without a closing '|'.
-  std::string_view ArtLine() {
+  std::string_view read_art_line() {
     const size_t bar = line_.find('|');
-    if (bar == std::string_view::npos) Fail("art lines start with '|'");
+    if (bar == std::string_view::npos) fail("art lines start with '|'");
     std::string_view content = line_.substr(bar + 1);
     if (!content.empty() && content.back() == '|') content.remove_suffix(1);
     return content;
   }
 
-  void Art(std::istringstream& words) {
-    const int column = Column(words);
-    const int row = Row(words);
-    const uint8_t colour = Colour(words);
+  void draw_art(std::istringstream& words) {
+    const int column = read_column(words);
+    const int row = read_row(words);
+    const uint8_t colour = read_colour(words);
     std::string option;
     struct Shadow {
       int dx = 0;
@@ -299,61 +302,61 @@ class Parser {
     };
     std::optional<Shadow> shadow;
     if (words >> option) {
-      if (option != "shadow") Fail("unknown art option '" + option + "'");
+      if (option != "shadow") fail("unknown art option '" + option + "'");
       Shadow s;
-      s.dx = Number(words, -kScreenColumns, kScreenColumns);
-      s.dy = Number(words, -kScreenRows, kScreenRows);
-      s.glyph = static_cast<uint8_t>(Number(words, 1, 255));
-      s.colour = Colour(words);
+      s.dx = read_number(words, -kScreenColumns, kScreenColumns);
+      s.dy = read_number(words, -kScreenRows, kScreenRows);
+      s.glyph = static_cast<uint8_t>(read_number(words, 1, 255));
+      s.colour = read_colour(words);
       shadow = s;
     }
     std::vector<std::vector<uint8_t>> picture;
     std::vector<std::string> paint;
     bool painting = false;
     for (;;) {
-      if (!NextLine()) Fail("art without 'end'");
-      const std::string_view trimmed = Trimmed(line_);
+      if (!next_line()) fail("art without 'end'");
+      const std::string_view trimmed = trim_blanks(line_);
       if (trimmed == "end") break;
       if (trimmed == "paint") {
         painting = true;
         continue;
       }
       if (painting) {
-        paint.emplace_back(ArtLine());
+        paint.emplace_back(read_art_line());
       } else {
-        picture.push_back(ToCodePage(ArtLine()));
+        picture.push_back(to_code_page(read_art_line()));
       }
     }
     if (painting && paint.size() != picture.size())
-      Fail("the paint lines do not match the picture lines");
+      fail("the paint lines do not match the picture lines");
     const auto colour_at = [&](size_t line, size_t index) -> uint8_t {
       if (!painting || index >= paint[line].size()) return colour;
       const char mark = paint[line][index];
       if (mark == '.' || mark == ' ') return colour;
       int value = 0;
       const auto [end, error] = std::from_chars(&mark, &mark + 1, value, 16);
-      if (error != std::errc{}) Fail(std::string("'") + mark + "' is no colour digit");
+      if (error != std::errc{}) fail(std::string("'") + mark + "' is no colour digit");
       return static_cast<uint8_t>((colour & 0xF0) | value);
     };
     if (shadow) {
       for (size_t line = 0; line < picture.size(); ++line) {
         for (size_t index = 0; index < picture[line].size(); ++index) {
           if (picture[line][index] == ' ') continue;
-          Paint(column + static_cast<int>(index) + shadow->dx,
-                row + static_cast<int>(line) + shadow->dy, shadow->glyph, shadow->colour);
+          paint_cell(column + static_cast<int>(index) + shadow->dx,
+                     row + static_cast<int>(line) + shadow->dy, shadow->glyph, shadow->colour);
         }
       }
     }
     for (size_t line = 0; line < picture.size(); ++line) {
       for (size_t index = 0; index < picture[line].size(); ++index) {
         if (picture[line][index] == ' ') continue;
-        Paint(column + static_cast<int>(index), row + static_cast<int>(line), picture[line][index],
-              colour_at(line, index));
+        paint_cell(column + static_cast<int>(index), row + static_cast<int>(line),
+                   picture[line][index], colour_at(line, index));
       }
     }
   }
 
-  static std::string_view Trimmed(std::string_view text) {
+  static std::string_view trim_blanks(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(" \t");
@@ -372,10 +375,10 @@ class Parser {
 
 }  // namespace
 
-ScreenSource ParseScreenSource(std::string_view text, std::string_view origin,
-                               const IncludeLoader& load_include) {
+ScreenSource parse_screen_source(std::string_view text, std::string_view origin,
+                                 const IncludeLoader& load_include) {
   ScreenSource source;
-  Parser(text, origin, load_include, source, 0).Parse();
+  Parser(text, origin, load_include, source, 0).parse();
   if (source.name.empty()) throw SourceError(std::string(origin) + ": no image statement");
   return source;
 }

@@ -80,7 +80,7 @@ struct ScreenSource {
 using IncludeLoader = std::function<std::string(const std::string& name)>;
 
 // Parses a source; `origin` names it in error messages ("menu.txt:12: ...").
-ScreenSource ParseScreenSource(std::string_view text, std::string_view origin,
-                               const IncludeLoader& load_include);
+ScreenSource parse_screen_source(std::string_view text, std::string_view origin,
+                                 const IncludeLoader& load_include);
 
 }  // namespace appgen::screens

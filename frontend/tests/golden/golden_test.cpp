@@ -1,20 +1,25 @@
-// Golden frames: every picture the show puts on the monitor, as its virtual
-// time and hash_frame, against the committed baseline of each card (gus.txt,
-// sb.txt here); the whole show also against the hash of all its sound. Each
-// part's test runs the show with the Gravis UltraSound up to that part's end
-// and checks the part's frames (the last part's frames are the whole show's
-// last, checked there); the whole show runs once per card and also checks the
-// run's event log and the machine's state at its end.
+// Golden frames and sound: every picture the show puts on the monitor, as its
+// virtual time and hash_frame, and the sound the card gives while each part
+// runs, as its length and hash, against the committed baseline of each card
+// (gus.txt, sb.txt here). Each part's test runs the show with the Gravis
+// UltraSound up to that part's end and checks the part's frames and sound
+// (the last part's are the whole show's last, checked there); the whole show
+// runs once per card and also checks the run's event log and the machine's
+// state at its end. Beside them, the song's tick trace (song_ticks.txt): what
+// the sequencer has told the player about every channel after every tick, so
+// that a change in the music names its first tick.
 //
-// A mismatch writes the first differing frame as <test>_actual.png and, when
-// the expected picture turns up elsewhere in the run (a shift in time), that
-// picture as <test>_expected.png, into QVN_GOLDEN_OUTPUT.
+// A mismatch of the frames writes the first differing frame as
+// <test>_actual.png and, when the expected picture turns up elsewhere in the
+// run (a shift in time), that picture as <test>_expected.png, into
+// QVN_GOLDEN_OUTPUT.
 //
 // `make golden` (the cmake target `golden`) rewrites the baselines on purpose:
-// it runs the whole-show tests with QVN_GOLDEN_UPDATE=1.
+// it runs the whole-show and tick trace tests with QVN_GOLDEN_UPDATE=1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +36,10 @@
 #include "frontend/testing/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/testing/test_support.h"
+#include "intro/data/song_module.h"
 #include "intro/driver/show_order.h"
+#include "intro/music/sequencer.h"
+#include "intro/music/song_source.h"
 
 namespace frontend {
 namespace {
@@ -47,15 +55,16 @@ constexpr int kStoppedAfterPart = 3;
 constexpr pc::Picos kSafetyLimit = 400 * pc::kPicosPerSecond;
 
 struct Card {
-  const char* name;   // the baseline's file name, without ".txt"
-  const char* typed;  // the dialog's answers
+  const char* name;                      // the baseline's file name, without ".txt"
+  const char* typed;                     // the dialog's answers
+  const intro::SequencerPolicy& policy;  // its player's
 };
 void PrintTo(const Card& card, std::ostream* out) {
   *out << card.name << " (" << card.typed << ")";
 }
 
-constexpr Card kGus{"gus", "14"};
-constexpr Card kSoundBlaster{"sb", "212"};
+constexpr Card kGus{"gus", "14", intro::kGusSequencerPolicy};
+constexpr Card kSoundBlaster{"sb", "212", intro::kSbSequencerPolicy};
 
 struct ShownFrame {
   std::string part;
@@ -64,8 +73,18 @@ struct ShownFrame {
   friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
 };
 
+// The sound the card gave while one part ran (or, "-", while none did), in
+// the order heard.
+struct SoundStretch {
+  std::string part;
+  uint64_t bytes = 0;
+  uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a of the bytes
+  friend bool operator==(const SoundStretch&, const SoundStretch&) = default;
+};
+
 struct Baseline {
-  std::string sound;
+  std::string sound_format;
+  std::vector<SoundStretch> sound;
   std::vector<ShownFrame> frames;
 };
 
@@ -85,24 +104,51 @@ fs::path baseline_file(const Card& card) {
   return fs::path(QVN_GOLDEN_DIR) / (std::string(card.name) + ".txt");
 }
 
-// The file: comment lines (#), one "sound ..." line, then "part NAME" lines
-// each followed by the frames shown in that part, "SECONDS HASH" a line.
-std::optional<Baseline> read_baseline(const fs::path& file) {
+// A golden file: comment lines (#), then its lines of data.
+std::optional<std::vector<std::string>> read_golden(const fs::path& file) {
   std::ifstream in(file);
   if (!in) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  }
+  return lines;
+}
+
+// `comment`: lines that each start with "# ".
+bool write_golden(const fs::path& file, const std::string& comment,
+                  const std::vector<std::string>& lines) {
+  std::ofstream out(file);
+  out << comment << "# Written by `make golden`; do not edit.\n";
+  for (const std::string& line : lines) out << line << "\n";
+  return static_cast<bool>(out.flush());
+}
+
+// The baseline's lines: "format RATE/CHANNELS/BITS" (each format the card
+// set, in order), "sound PART BYTES HASH" a stretch, then "part NAME" lines
+// each followed by the frames shown in that part, "SECONDS HASH" a line.
+std::optional<Baseline> parse_baseline(const std::vector<std::string>& lines) {
   Baseline baseline;
   std::string part = kNoPart;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    if (line.starts_with("sound ")) {
-      baseline.sound = line.substr(6);
-    } else if (line.starts_with("part ")) {
-      part = line.substr(5);
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string first;
+    std::string hash;
+    fields >> first;
+    if (first == "format") {
+      fields >> baseline.sound_format;
+    } else if (first == "sound") {
+      SoundStretch stretch;
+      if (!(fields >> stretch.part >> stretch.bytes >> hash) || hash.size() != 16) {
+        return std::nullopt;
+      }
+      stretch.hash = std::strtoull(hash.c_str(), nullptr, 16);
+      baseline.sound.push_back(stretch);
+    } else if (first == "part") {
+      fields >> part;
     } else {
-      std::istringstream fields(line);
-      ShownFrame frame{part, "", 0};
-      std::string hash;
-      if (!(fields >> frame.time >> hash) || hash.size() != 16) return std::nullopt;
+      ShownFrame frame{part, first, 0};
+      if (!(fields >> hash) || hash.size() != 16) return std::nullopt;
       frame.hash = std::strtoull(hash.c_str(), nullptr, 16);
       baseline.frames.push_back(frame);
     }
@@ -110,26 +156,39 @@ std::optional<Baseline> read_baseline(const fs::path& file) {
   return baseline;
 }
 
+std::optional<Baseline> read_baseline(const fs::path& file) {
+  const std::optional<std::vector<std::string>> lines = read_golden(file);
+  if (!lines) return std::nullopt;
+  return parse_baseline(*lines);
+}
+
 bool write_baseline(const fs::path& file, const Card& card, const Baseline& baseline) {
-  std::ofstream out(file);
-  out << "# Every picture the show puts on the monitor with the answers \"" << card.typed
-      << "\":\n# its virtual time in seconds and its hash (palette indices and colours).\n"
-      << "# Written by `make golden`; do not edit.\n"
-      << "sound " << baseline.sound << "\n";
+  std::vector<std::string> lines = {"format " + baseline.sound_format};
+  for (const SoundStretch& stretch : baseline.sound) {
+    lines.push_back("sound " + stretch.part + " " + std::to_string(stretch.bytes) + " " +
+                    hex(stretch.hash));
+  }
   std::string part;
   for (const ShownFrame& frame : baseline.frames) {
     if (frame.part != part) {
       part = frame.part;
-      out << "part " << part << "\n";
+      lines.push_back("part " + part);
     }
-    out << frame.time << " " << hex(frame.hash) << "\n";
+    lines.push_back(frame.time + " " + hex(frame.hash));
   }
-  return static_cast<bool>(out.flush());
+  return write_golden(file,
+                      "# Every picture the show puts on the monitor with the answers \"" +
+                          std::string(card.typed) +
+                          "\":\n# its virtual time in seconds and its hash (palette indices and "
+                          "colours);\n# before them the card's sound format and its sound part "
+                          "by part: the bytes\n# the card gave while the part ran (\"-\": while "
+                          "none did) and their hash.\n",
+                      lines);
 }
 
-// A headless frontend that notes every shown frame with the part it belongs
-// to and hashes the sound; compares the frames with the expected ones as they
-// come, so that the pictures of the first mismatch can be saved.
+// A headless frontend that notes every shown frame and every stretch of sound
+// with the part it belongs to; compares the frames with the expected ones as
+// they come, so that the pictures of the first mismatch can be saved.
 class GoldenFrontend final : public Frontend {
  public:
   // Without `expected` (while the baselines are rewritten) nothing is
@@ -174,18 +233,21 @@ class GoldenFrontend final : public Frontend {
   }
 
   void audio_format(const pc::AudioFormat& format) override {
-    note_format(std::to_string(format.rate_hz) + "/" + std::to_string(format.channels) + "/" +
-                std::to_string(format.bits));
+    const std::string text = std::to_string(format.rate_hz) + "/" +
+                             std::to_string(format.channels) + "/" + std::to_string(format.bits);
+    sound_format += sound_format.empty() ? text : "," + text;
   }
   void audio_samples(std::span<const uint8_t> bytes) override {
-    for (const uint8_t byte : bytes) sound_hash_ = (sound_hash_ ^ byte) * 0x100000001B3ull;
-    sound_bytes_ += bytes.size();
-  }
-  std::string sound() const {
-    return formats_ + " " + std::to_string(sound_bytes_) + " " + hex(sound_hash_);
+    if (stopping_ || (!stop_after_.empty() && part_ != stop_after_)) return;
+    if (sound.empty() || sound.back().part != part_) sound.push_back({part_});
+    SoundStretch& stretch = sound.back();
+    for (const uint8_t byte : bytes) stretch.hash = (stretch.hash ^ byte) * 0x100000001B3ull;
+    stretch.bytes += bytes.size();
   }
 
   std::vector<ShownFrame> frames;
+  std::string sound_format;
+  std::vector<SoundStretch> sound;
   bool stopped_part_ended = false;
   std::optional<size_t> first_mismatch;
   std::vector<std::string> pictures_written;
@@ -193,9 +255,6 @@ class GoldenFrontend final : public Frontend {
  private:
   static constexpr size_t kRecentFrames = 16;
 
-  void note_format(const std::string& format) {
-    formats_ += formats_.empty() ? format : "," + format;
-  }
   void look_for_expected(const Frame& frame) {
     if (!wanted_hash_ || hash_frame(frame) != *wanted_hash_) return;
     wanted_hash_.reset();
@@ -224,9 +283,6 @@ class GoldenFrontend final : public Frontend {
   size_t recent_next_ = 0;
   size_t recent_count_ = 0;
   std::optional<uint64_t> wanted_hash_;
-  std::string formats_;
-  uint64_t sound_hash_ = 0xCBF29CE484222325ull;
-  uint64_t sound_bytes_ = 0;
 };
 
 bool updating() {
@@ -248,6 +304,15 @@ std::string describe(const std::vector<ShownFrame>& frames, size_t at) {
   return "frame " + std::to_string(at) + " of part " + frames[at].part + " at " + frames[at].time +
          " s, hash " + hex(frames[at].hash);
 }
+
+std::string describe(const std::vector<SoundStretch>& sound, size_t at) {
+  if (at >= sound.size()) return "no sound";
+  return "part " + sound[at].part + ": " + std::to_string(sound[at].bytes) + " bytes, hash " +
+         hex(sound[at].hash);
+}
+
+constexpr char kRewriteHint[] =
+    "\nIf the change is meant, rewrite the baselines with `make golden`.";
 
 struct ShowRun {
   int exit_code = -1;
@@ -293,8 +358,25 @@ void expect_frames(const std::vector<ShownFrame>& expected, const GoldenFrontend
   ADD_FAILURE() << "the shown frames differ from the baseline (" << frontend.frames.size()
                 << " shown, " << expected.size() << " expected) first at\n  expected "
                 << describe(expected, at) << "\n  shown    " << describe(frontend.frames, at)
-                << "\npictures:" << (pictures.empty() ? " none" : pictures)
-                << "\nIf the change is meant, rewrite the baselines with `make golden`.";
+                << "\npictures:" << (pictures.empty() ? " none" : pictures) << kRewriteHint;
+}
+
+void expect_sound(const std::vector<SoundStretch>& expected,
+                  const std::vector<SoundStretch>& heard) {
+  if (expected == heard) return;
+  const auto at = static_cast<size_t>(
+      std::mismatch(expected.begin(), expected.end(), heard.begin(), heard.end()).first -
+      expected.begin());
+  std::string differing;
+  for (size_t i = at; i < std::max(expected.size(), heard.size()); ++i) {
+    if (i >= expected.size() || i >= heard.size() || !(expected[i] == heard[i])) {
+      differing += " " + (i < heard.size() ? heard[i] : expected[i]).part;
+    }
+  }
+  ADD_FAILURE() << "the sound differs from the baseline (" << heard.size() << " stretches heard, "
+                << expected.size() << " expected) in part(s)" << differing << "; first in stretch "
+                << at << "\n  expected " << describe(expected, at) << "\n  heard    "
+                << describe(heard, at) << kRewriteHint;
 }
 
 // The frames of one part, from the Gravis UltraSound's baseline.
@@ -308,12 +390,17 @@ TEST_P(PartFrames, MatchTheBaseline) {
   for (const ShownFrame& frame : baseline->frames) {
     if (frame.part == GetParam()) expected.push_back(frame);
   }
+  std::vector<SoundStretch> expected_sound;
+  for (const SoundStretch& stretch : baseline->sound) {
+    if (stretch.part == GetParam()) expected_sound.push_back(stretch);
+  }
   testing::ScratchDirectory directory;
   GoldenFrontend frontend(expected, GetParam(), fs::path(QVN_GOLDEN_OUTPUT) / test_stem());
   const ShowRun run = run_show(kGus, frontend, directory);
   ASSERT_TRUE(frontend.stopped_part_ended) << run.errors;
   EXPECT_EQ(run.exit_code, kStoppedAfterPart);
   expect_frames(expected, frontend);
+  expect_sound(expected_sound, frontend.sound);
 }
 
 std::vector<std::string> part_names() {
@@ -450,19 +537,118 @@ TEST_P(WholeShow, LogsEveryEventAndShowsAndPlaysTheBaseline) {
   EXPECT_EQ(run.master_mask, 0x00);
   ASSERT_FALSE(frontend.frames.empty());
   if (updating()) {
-    ASSERT_TRUE(write_baseline(baseline_file(card), card, {frontend.sound(), frontend.frames}))
+    ASSERT_TRUE(write_baseline(baseline_file(card), card,
+                               {frontend.sound_format, frontend.sound, frontend.frames}))
         << "cannot write " << baseline_file(card);
-    std::printf("wrote %s: %zu frames\n", baseline_file(card).c_str(), frontend.frames.size());
+    std::printf("wrote %s: %zu frames, %zu stretches of sound\n", baseline_file(card).c_str(),
+                frontend.frames.size(), frontend.sound.size());
     return;
   }
   expect_frames(baseline->frames, frontend);
-  EXPECT_EQ(frontend.sound(), baseline->sound)
-      << "the show's sound differs from the baseline; if the change is meant, rewrite the "
-         "baselines with `make golden`";
+  EXPECT_EQ(frontend.sound_format, baseline->sound_format) << kRewriteHint;
+  expect_sound(baseline->sound, frontend.sound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, WholeShow, ::testing::Values(kGus, kSoundBlaster),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// What the sequencer has told the player's output about each channel.
+class TracedVoices final : public intro::VoiceOutput {
+ public:
+  struct Voice {
+    uint16_t period = 0;
+    uint8_t volume = 0;
+    uint8_t sample = 0;
+  };
+
+  void start_note(int channel, uint8_t sample, uint8_t, uint16_t period, uint8_t volume) override {
+    voices[channel] = {period, volume, sample};
+  }
+  void set_period(int channel, uint16_t period) override { voices[channel].period = period; }
+  void set_volume(int channel, uint8_t volume) override { voices[channel].volume = volume; }
+
+  std::array<Voice, intro::song_module::kChannels> voices{};
+};
+
+// The song's tick trace: the sequencer under `policy`, on the song the intro
+// carries, from its start until it comes round to order 0, row 0 again. After
+// every tick a line per channel, "ORDER ROW TICK CHANNEL PERIOD VOLUME
+// SAMPLE": the song position and row of the row last played, the tick within
+// that row (0 plays it), and the period, volume and sample number that the
+// player's output holds for the channel.
+std::vector<std::string> song_ticks(const intro::SequencerPolicy& policy) {
+  // Far more than the song's ticks, so that a sequencer that never comes
+  // round still ends.
+  constexpr int kMostTicks = 100'000;
+  TracedVoices output;
+  const intro::ModuleImageSong song(intro::song_module_image());
+  intro::Sequencer sequencer(policy, song, output);
+  sequencer.start();
+  std::vector<std::string> lines;
+  uint16_t order = 0;
+  int row = 0;
+  uint32_t tick_in_row = 0;
+  for (int tick = 0; tick < kMostTicks; ++tick) {
+    const bool plays_row = sequencer.tick_countdown() == 1;
+    if (plays_row && tick > 0 && sequencer.song_position() == 0 && sequencer.row() == 0) break;
+    if (plays_row) {
+      order = sequencer.song_position();
+      row = sequencer.row();
+      tick_in_row = 0;
+    } else {
+      ++tick_in_row;
+    }
+    sequencer.tick();
+    for (int channel = 0; channel < intro::song_module::kChannels; ++channel) {
+      const TracedVoices::Voice& voice = output.voices[channel];
+      lines.push_back(std::to_string(order) + " " + std::to_string(row) + " " +
+                      std::to_string(tick_in_row) + " " + std::to_string(channel) + " " +
+                      std::to_string(voice.period) + " " + std::to_string(voice.volume) + " " +
+                      std::to_string(voice.sample));
+    }
+  }
+  return lines;
+}
+
+// The shipped song sequences alike under both players' policies (the points
+// where they differ never come up in it), so one trace serves both.
+TEST(SongTicks, MatchTheBaselineUnderBothPlayersPolicies) {
+  const fs::path file = fs::path(QVN_GOLDEN_DIR) / "song_ticks.txt";
+  constexpr int kChannels = intro::song_module::kChannels;
+  if (updating()) {
+    const std::vector<std::string> gus = song_ticks(kGus.policy);
+    EXPECT_EQ(song_ticks(kSoundBlaster.policy), gus)
+        << "the players now sequence the song differently: give each a trace of its own";
+    ASSERT_TRUE(write_golden(file,
+                             "# The song the intro carries as its players sequence it, tick by "
+                             "tick from its start\n# until it comes round to order 0, row 0: "
+                             "after every tick a line per channel,\n# what the player holds for "
+                             "it (the row's own tick is tick 0):\n# order row tick channel "
+                             "period volume sample\n",
+                             gus))
+        << "cannot write " << file;
+    std::printf("wrote %s: %zu ticks\n", file.c_str(), gus.size() / kChannels);
+    return;
+  }
+  const std::optional<std::vector<std::string>> expected = read_golden(file);
+  ASSERT_TRUE(expected) << "cannot read " << file << "; run `make golden`";
+  const auto line_or_end = [](const std::vector<std::string>& lines, size_t index) {
+    return index < lines.size() ? lines[index] : std::string("(the end)");
+  };
+  for (const Card& card : {kGus, kSoundBlaster}) {
+    const std::vector<std::string> traced = song_ticks(card.policy);
+    if (traced == *expected) continue;
+    const auto at = static_cast<size_t>(
+        std::mismatch(expected->begin(), expected->end(), traced.begin(), traced.end()).first -
+        expected->begin());
+    ADD_FAILURE() << "the song's ticks under the " << card.name << " player's policy differ from "
+                  << file.filename().string() << " (" << traced.size() / kChannels << " traced, "
+                  << expected->size() / kChannels << " expected) first at tick " << at / kChannels
+                  << " of the song, channel " << at % kChannels << "\n  expected "
+                  << line_or_end(*expected, at) << "\n  traced   " << line_or_end(traced, at)
+                  << "\n  (order row tick channel period volume sample)" << kRewriteHint;
+  }
+}
 
 }  // namespace
 }  // namespace frontend

@@ -3,7 +3,6 @@
 // failure exits. Each run stops at the event it checks; the whole show, with
 // its order of parts, is the golden whole-show runs' (frontend/tests/golden).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "intro/data/song_module.h"
 #include "intro/driver/intro_program.h"
 #include "machine/testing/file_size_limit.h"
+#include "machine/testing/scratch_directory.h"
 #include "machine/testing/scripted_host.h"
 
 namespace intro {
@@ -57,7 +57,7 @@ class DriverTest : public ::testing::Test {
  protected:
   // Runs the program on a machine made from `config`; returns its exit code.
   int run_on(pc::MachineConfig config) {
-    config.dos_directory = directory_;
+    config.dos_directory = directory_.path();
     machine_ = std::make_unique<pc::Machine>(host_, config);
     trace_.machine = machine_.get();
     program_ = std::make_unique<IntroProgram>(*machine_, trace_);
@@ -67,15 +67,6 @@ class DriverTest : public ::testing::Test {
       return exit.code;
     }
   }
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() /
-                 ("qvn_driver_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   // Runs the program with the typed answers; returns its exit code.
   int run(std::string_view typed) {
     host_.type(typed);
@@ -83,7 +74,7 @@ class DriverTest : public ::testing::Test {
   }
   fs::path scratch() const { return directory_ / "distort.tbm"; }
 
-  fs::path directory_;
+  const pc::testing::ScratchDirectory directory_{"qvn_driver"};
   pc::testing::ScriptedHost host_;
   RecordingTrace trace_;
   std::unique_ptr<pc::Machine> machine_;

@@ -5,10 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +16,7 @@
 #include "intro/show/program_constants.h"
 #include "machine/gf1.h"
 #include "machine/machine.h"
+#include "machine/testing/scratch_directory.h"
 #include "machine/testing/scripted_host.h"
 
 namespace intro::testing {
@@ -38,27 +36,10 @@ class StoppingFailureExit final : public FailureExit {
 };
 
 class GusTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("qvn_gus_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override {
-    player_.reset();
-    card_.reset();
-    machine_.reset();
-    std::filesystem::remove_all(directory_);
-  }
-
   // Public, so that a hook routine under test can read the card too.
  public:
   void write_module(std::span<const uint8_t> bytes) {
-    std::ofstream out(directory_ / kScratchFileName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(directory_.write_file(kScratchFileName, bytes));
   }
 
   // A machine whose program has shrunk its block as the driver does, with a
@@ -70,7 +51,7 @@ class GusTest : public ::testing::Test {
     card_.reset();
     machine_.reset();
     pc::MachineConfig config;
-    config.dos_directory = directory_;
+    config.dos_directory = directory_.path();
     if (free_paragraphs) {
       config.memory_top_segment =
           static_cast<uint16_t>(config.psp_segment + kProgramParagraphs + 1 + *free_paragraphs);
@@ -127,7 +108,8 @@ class GusTest : public ::testing::Test {
     return left;
   }
 
-  std::filesystem::path directory_;
+  // Declared first, so that it goes after the machine and the player.
+  const pc::testing::ScratchDirectory directory_{"qvn_gus"};
   pc::testing::ScriptedHost host_;
   std::unique_ptr<pc::Machine> machine_;
   std::unique_ptr<pc::Gf1> card_;

@@ -4,11 +4,8 @@
 // UBSan), every volume stays a row of the volume tables, and every mixer
 // channel reads only inside the module's memory block.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -22,6 +19,7 @@
 #include "intro/show/program_constants.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
+#include "machine/testing/scratch_directory.h"
 #include "machine/testing/scripted_host.h"
 
 namespace intro {
@@ -132,21 +130,12 @@ TEST(ModuleFuzz, SequencerUnderBothPoliciesOverBothSongSources) {
 }
 
 TEST(ModuleFuzz, SoundBlasterPlayerPlaysMalformedModulesInsideItsBlock) {
-  // A directory of this process's own: two builds may run their tests at once.
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("sb_module_fuzz_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(directory);
-  std::filesystem::create_directories(directory);
+  const pc::testing::ScratchDirectory directory("qvn_module_fuzz");
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     ModuleMaker maker(seed);
-    {
-      const std::vector<uint8_t> image = maker.module();
-      std::ofstream out(directory / kScratchFileName, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(image.data()),
-                static_cast<std::streamsize>(image.size()));
-    }
+    ASSERT_TRUE(directory.write_file(kScratchFileName, maker.module())) << seed;
     pc::testing::ScriptedHost host;
-    pc::Machine machine(host, pc::MachineConfig{0x0C00, 0xA000, directory});
+    pc::Machine machine(host, pc::MachineConfig{0x0C00, 0xA000, directory.path()});
     pc::SoundBlaster card(machine, 0x220, 5, 1);
     struct NoFailure final : FailureExit {
       [[noreturn]] void fail() override { throw std::runtime_error("failure exit"); }
@@ -179,7 +168,6 @@ TEST(ModuleFuzz, SoundBlasterPlayerPlaysMalformedModulesInsideItsBlock) {
     EXPECT_GE(checker.ticks, 20) << seed;
     ASSERT_FALSE(HasFailure()) << seed;
   }
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "intro/show/testing/part_harness.h"
 #include "machine/machine.h"
 #include "machine/sound_blaster.h"
+#include "machine/testing/scratch_directory.h"
 #include "machine/testing/scripted_host.h"
 
 namespace intro {
@@ -49,21 +48,12 @@ struct Options {
 };
 
 struct SbPlayerRun {
-  explicit SbPlayerRun(const Options& options = {})
-      : directory(std::filesystem::temp_directory_path() /
-                  ("sb_player_test_" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
+  explicit SbPlayerRun(const Options& options = {}) {
     if (options.module) {
-      std::ofstream out(directory / kScratchFileName, std::ios::binary);
-      const auto image = options.module->image();
-      out.write(reinterpret_cast<const char*>(image.data()),
-                static_cast<std::streamsize>(image.size()));
+      EXPECT_TRUE(directory.write_file(kScratchFileName, options.module->image()));
     }
     machine = std::make_unique<pc::Machine>(
-        host, pc::MachineConfig{options.psp_segment, options.memory_top_segment, directory});
+        host, pc::MachineConfig{options.psp_segment, options.memory_top_segment, directory.path()});
     if (options.card)
       card = std::make_unique<pc::SoundBlaster>(*machine, 0x220, options.card_irq, 1);
     failure_exit = std::make_unique<ExitThroughDos>(*machine);
@@ -78,12 +68,6 @@ struct SbPlayerRun {
     player->hook.hook_routine = pc::member_routine<&SbPlayerRun::on_tick>(this);
     player->hook.hook_enable = 1;
   }
-  ~SbPlayerRun() {
-    player.reset();
-    card.reset();
-    machine.reset();
-    std::filesystem::remove_all(directory);
-  }
   void start() {
     player->sb_load(kScratchFileName);
     player->sb_detect();
@@ -93,7 +77,8 @@ struct SbPlayerRun {
   void on_tick() { ticks.push_back(machine->now()); }
   void run_for(pc::Picos duration) { machine->advance_to(machine->now() + duration); }
 
-  std::filesystem::path directory;
+  // Declared first, so that it goes after the machine and the player.
+  const pc::testing::ScratchDirectory directory{"qvn_sb_player"};
   pc::testing::ScriptedHost host;
   std::unique_ptr<pc::Machine> machine;
   std::unique_ptr<pc::SoundBlaster> card;

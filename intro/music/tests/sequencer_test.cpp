@@ -87,6 +87,17 @@ struct PolicyCase {
   Events sb;
 };
 
+// Runs a case's module under `policy` and gives the events of its compared
+// ticks.
+Events events_of(const PolicyCase& c, const SequencerPolicy& policy) {
+  TinyModule module = module_at_speed_three();
+  c.cells(module);
+  SongRun run(module, policy);
+  run.output.ignored_channel = 3;
+  run.ticks(c.ticks_before);
+  return run.ticks(c.ticks);
+}
+
 TEST(Sequencer, CommandsUnderBothPolicies) {
   const std::vector<PolicyCase> cases = {
       {"note with C above 64 takes 64, not the sample's volume",
@@ -113,7 +124,7 @@ TEST(Sequencer, CommandsUnderBothPolicies) {
        1,
        {"volume 1 16"},
        {"volume 1 16"}},
-      {"A with both nibbles slides up by x; the SB stops below 64, the GUS holds at 64",
+      {"A on a row without a note: the GUS sends the volume on the row, then slides",
        [](TinyModule& m) {
          m.cell(0, 0, 0, {13, 1, 0xC, 58}).cell(0, 1, 0, {0, 0, 0xA, 0x34});
        },
@@ -121,61 +132,6 @@ TEST(Sequencer, CommandsUnderBothPolicies) {
        3,
        {"volume 0 58", "volume 0 61", "volume 0 64"},
        {"volume 0 61", "volume 0 61"}},
-      {"A down: the SB makes no step below 0, the GUS holds at 0",
-       [](TinyModule& m) {
-         m.cell(0, 0, 0, {13, 1, 0xC, 5}).cell(0, 1, 0, {0, 0, 0xA, 0x03});
-       },
-       3,
-       3,
-       {"volume 0 5", "volume 0 2", "volume 0 0"},
-       {"volume 0 2", "volume 0 2"}},
-      {"slide up: the GUS stops at 108, the SB wraps as 16 bits",
-       [](TinyModule& m) {
-         m.cell(0, 0, 0, {36, 1, 0x1, 0x50});
-       },
-       1,
-       2,
-       {"period 0 108", "period 0 108"},
-       {"period 0 33", "period 0 65489"}},
-      {"slide down: the GUS stops at 906, the SB has no bound",
-       [](TinyModule& m) {
-         m.cell(0, 0, 0, {1, 1, 0x2, 0x20});
-       },
-       1,
-       2,
-       {"period 0 888", "period 0 906"},
-       {"period 0 888", "period 0 920"}},
-      {"slide to note reaches the target; the GUS ends there, the SB keeps setting it",
-       [](TinyModule& m) {
-         m.cell(0, 0, 0, {13, 1, 0, 0})
-             .cell(0, 1, 0, {15, 1, 0x3, 0x20})
-             .cell(0, 0, 3, {0, 0, 0xF, 4});
-       },
-       5,
-       3,
-       {"period 0 396", "period 0 381"},
-       {"period 0 396", "period 0 381", "period 0 381"}},
-      {"3 with the target equal to the period: the period stays",
-       [](TinyModule& m) {
-         m.cell(0, 0, 0, {13, 1, 0, 0})
-             .cell(0, 1, 0, {13, 1, 0x3, 0x04})
-             .cell(0, 0, 3, {0, 0, 0xF, 4});
-       },
-       5,
-       3,
-       {"period 0 428"},
-       {"period 0 428", "period 0 428", "period 0 428"}},
-      {"3 with note 0: the GUS keeps the last target at the new speed, the SB slides nothing",
-       [](TinyModule& m) {
-         m.cell(0, 0, 0, {13, 1, 0, 0})
-             .cell(0, 1, 0, {20, 1, 0x3, 0x40})
-             .cell(0, 2, 0, {0, 0, 0x3, 0x30});
-         m.cell(0, 0, 3, {0, 0, 0xF, 2});
-       },
-       4,
-       2,
-       {"period 0 316"},
-       {}},
       {"note 0 with a sample number: the SB takes its default volume",
        [](TinyModule& m) {
          m.cell(0, 0, 0, {13, 1, 0xC, 10}).cell(0, 1, 0, {0, 1, 0, 0});
@@ -184,15 +140,7 @@ TEST(Sequencer, CommandsUnderBothPolicies) {
        1,
        {},
        {"volume 0 40"}},
-      {"a row with an effect and no note sends the GUS volume",
-       [](TinyModule& m) {
-         m.cell(0, 0, 0, {13, 1, 0xC, 10}).cell(0, 1, 0, {0, 0, 0x1, 1});
-       },
-       3,
-       1,
-       {"volume 0 10"},
-       {}},
-      {"F with 20h or more: the GUS takes it as speed, the SB as a tempo request",
+      {"F with 20h or more on a row without a note: the GUS sends the volume, the SB a tempo",
        [](TinyModule& m) {
          m.cell(0, 0, 0, {0, 0, 0xF, 125});
        },
@@ -200,7 +148,7 @@ TEST(Sequencer, CommandsUnderBothPolicies) {
        1,
        {"volume 0 64"},
        {"tempo 125"}},
-      {"command 9 reaches only the SB output",
+      {"command 9 on a row without a note: the GUS sends the volume, the SB the offset",
        [](TinyModule& m) {
          m.cell(0, 0, 2, {0, 0, 0x9, 2});
        },
@@ -210,13 +158,213 @@ TEST(Sequencer, CommandsUnderBothPolicies) {
        {"offset 2 2"}},
   };
   for (const PolicyCase& c : cases) {
-    for (const bool gus : {true, false}) {
-      TinyModule module = module_at_speed_three();
-      c.cells(module);
-      SongRun run(module, gus ? kGusSequencerPolicy : kSbSequencerPolicy);
-      run.output.ignored_channel = 3;
-      run.ticks(c.ticks_before);
-      EXPECT_EQ(run.ticks(c.ticks), gus ? c.gus : c.sb) << c.name << (gus ? " (GUS)" : " (SB)");
+    EXPECT_EQ(events_of(c, kGusSequencerPolicy), c.gus) << c.name << " (GUS)";
+    EXPECT_EQ(events_of(c, kSbSequencerPolicy), c.sb) << c.name << " (SB)";
+  }
+}
+
+// A behaviour that one policy field alone decides: under either player's
+// policy with only that field taken from the other policy, the events are
+// those of the policy the field came from.
+struct FieldCase {
+  const char* field;
+  void (*take_field)(SequencerPolicy& policy, const SequencerPolicy& from);
+  std::vector<PolicyCase> scenarios;
+};
+
+TEST(Sequencer, EachPolicyFieldAloneDecidesItsBehaviour) {
+  const std::vector<FieldCase> cases = {
+      {"starting_speed",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.starting_speed = from.starting_speed;
+       },
+       {
+           {"row 1 comes after the starting speed's ticks",
+            [](TinyModule& m) {
+              m.cell(0, 0, 3, {0, 0, 0, 0}).cell(0, 1, 0, {13, 1, 0, 0});
+            },
+            1,
+            3,
+            {"start 0 s1 n13 p428 v40"},
+            {}},
+       }},
+      {"slide_bounds",
+       [](SequencerPolicy& p, const SequencerPolicy& from) { p.slide_bounds = from.slide_bounds; },
+       {
+           {"slide up stops at 108 or wraps as 16 bits",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {36, 1, 0x1, 0x50});
+            },
+            1,
+            2,
+            {"period 0 108", "period 0 108"},
+            {"period 0 33", "period 0 65489"}},
+           {"slide down stops at 906 or has no bound",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {1, 1, 0x2, 0x20});
+            },
+            1,
+            2,
+            {"period 0 888", "period 0 906"},
+            {"period 0 888", "period 0 920"}},
+       }},
+      {"slide_to_note_without_note_keeps_target",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.slide_to_note_without_note_keeps_target = from.slide_to_note_without_note_keeps_target;
+       },
+       {
+           {"3 with note 0 keeps the last target at the new speed, or slides nothing",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0, 0})
+                  .cell(0, 1, 0, {20, 1, 0x3, 0x40})
+                  .cell(0, 2, 0, {0, 0, 0x3, 0x30});
+              m.cell(0, 0, 3, {0, 0, 0xF, 2});
+            },
+            4,
+            2,
+            {"period 0 316"},
+            {}},
+       }},
+      {"slide_to_note_ends_at_target",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.slide_to_note_ends_at_target = from.slide_to_note_ends_at_target;
+       },
+       {
+           {"slide to note reaches the target: it ends there, or keeps setting it",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0, 0})
+                  .cell(0, 1, 0, {15, 1, 0x3, 0x20})
+                  .cell(0, 0, 3, {0, 0, 0xF, 4});
+            },
+            5,
+            3,
+            {"period 0 396", "period 0 381"},
+            {"period 0 396", "period 0 381", "period 0 381"}},
+           {"3 with the target equal to the period: the period stays",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0, 0})
+                  .cell(0, 1, 0, {13, 1, 0x3, 0x04})
+                  .cell(0, 0, 3, {0, 0, 0xF, 4});
+            },
+            5,
+            3,
+            {"period 0 428"},
+            {"period 0 428", "period 0 428", "period 0 428"}},
+       }},
+      {"volume_slide_limit",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.volume_slide_limit = from.volume_slide_limit;
+       },
+       {
+           {"A with both nibbles slides up by x: held at 64, or no step to 64",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0xC, 58}).cell(0, 1, 0, {0, 0, 0xA, 0x34});
+            },
+            4,
+            2,
+            {"volume 0 61", "volume 0 64"},
+            {"volume 0 61", "volume 0 61"}},
+           {"A down: held at 0, or no step below 0",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0xC, 5}).cell(0, 1, 0, {0, 0, 0xA, 0x03});
+            },
+            4,
+            2,
+            {"volume 0 2", "volume 0 0"},
+            {"volume 0 2", "volume 0 2"}},
+       }},
+      {"position_jump",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.position_jump = from.position_jump;
+       },
+       {
+           {"B00 on row 0 plays row 0 again, or is ignored",
+            [](TinyModule& m) {
+              m.cell(0, 0, 3, {0, 0, 0xB, 0})
+                  .cell(0, 0, 2, {13, 1, 0xF, 3})
+                  .cell(0, 1, 0, {13, 1, 0, 0});
+            },
+            1,
+            3,
+            {"start 0 s1 n13 p428 v40"},
+            {"start 2 s1 n13 p428 v40"}},
+       }},
+      {"sample_offset",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.sample_offset = from.sample_offset;
+       },
+       {
+           {"command 9 with a note reaches the output before the note, or not at all",
+            [](TinyModule& m) {
+              m.cell(0, 0, 2, {13, 1, 0x9, 2});
+            },
+            0,
+            1,
+            {"start 2 s1 n13 p428 v40"},
+            {"offset 2 2", "start 2 s1 n13 p428 v40"}},
+       }},
+      {"speed_command",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.speed_command = from.speed_command;
+       },
+       {
+           {"F with 20h or more and a note: a speed, or a tempo request",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0xF, 125});
+            },
+            0,
+            1,
+            {"start 0 s1 n13 p428 v40"},
+            {"tempo 125", "start 0 s1 n13 p428 v40"}},
+       }},
+      {"note_zero_takes_sample_volume",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.note_zero_takes_sample_volume = from.note_zero_takes_sample_volume;
+       },
+       {
+           {"note 0 with a sample number and A: the slide starts at the volume of C, or the "
+            "sample's",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0xC, 10}).cell(0, 1, 0, {0, 1, 0xA, 0x10});
+            },
+            4,
+            2,
+            {"volume 0 11", "volume 0 12"},
+            {"volume 0 41", "volume 0 42"}},
+       }},
+      {"row_without_note_sends_volume",
+       [](SequencerPolicy& p, const SequencerPolicy& from) {
+         p.row_without_note_sends_volume = from.row_without_note_sends_volume;
+       },
+       {
+           {"a row with an effect and no note sends the volume, or nothing",
+            [](TinyModule& m) {
+              m.cell(0, 0, 0, {13, 1, 0xC, 10}).cell(0, 1, 0, {0, 0, 0x1, 1});
+            },
+            3,
+            1,
+            {"volume 0 10"},
+            {}},
+       }},
+  };
+  const struct {
+    const char* name;
+    const SequencerPolicy& policy;
+  } policies[] = {{"GUS", kGusSequencerPolicy}, {"SB", kSbSequencerPolicy}};
+  for (const FieldCase& c : cases) {
+    for (const PolicyCase& scenario : c.scenarios) {
+      ASSERT_NE(scenario.gus, scenario.sb) << c.field << ": " << scenario.name;
+      for (const auto& base : policies) {
+        for (const auto& source : policies) {
+          SequencerPolicy policy = base.policy;
+          c.take_field(policy, source.policy);
+          const Events& expected =
+              &source.policy == &kGusSequencerPolicy ? scenario.gus : scenario.sb;
+          EXPECT_EQ(events_of(scenario, policy), expected)
+              << c.field << ": " << scenario.name << " (the " << base.name << " policy with the "
+              << source.name << "'s " << c.field << ")";
+        }
+      }
     }
   }
 }

@@ -43,7 +43,7 @@ IncludeLoader loader_for(const std::map<std::string, std::string>& files) {
 
 ScreenSource parse(const std::string& text,
                    const std::map<std::string, std::string>& includes = {}) {
-  return ParseScreenSource(text, "test.txt", loader_for(includes));
+  return parse_screen_source(text, "test.txt", loader_for(includes));
 }
 
 VideoPage draw(const std::vector<uint8_t>& image) {
@@ -60,7 +60,7 @@ VideoPage draw(const std::vector<uint8_t>& image) {
 // are (a space only by its background), the rest of each written row as
 // blanks on black, every other cell left alone.
 void expect_draws_canvas(const ScreenSource& source) {
-  const VideoPage page = draw(Crunch(source));
+  const VideoPage page = draw(crunch(source));
   for (int row = 1; row <= kScreenRows; ++row) {
     int last = source.width;
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -94,9 +94,9 @@ TEST(ScreenCruncherTest, EveryCommittedSourceCrunchesIntoItsPicture) {
   for (const auto& entry : fs::directory_iterator(screens_dir())) {
     if (entry.path().extension() != ".txt") continue;
     ++sources;
-    const ScreenSource source =
-        ParseScreenSource(read_file(entry.path()), entry.path().filename().string(),
-                          [](const std::string& name) { return read_file(screens_dir() / name); });
+    const ScreenSource source = parse_screen_source(
+        read_file(entry.path()), entry.path().filename().string(),
+        [](const std::string& name) { return read_file(screens_dir() / name); });
     expect_draws_canvas(source);
   }
   EXPECT_EQ(sources, 6);
@@ -118,21 +118,21 @@ TEST(ScreenCruncherTest, RunsColoursAndNewLines) {
       19, 12,  'y', 'y',  // light red on cyan
       24, 'z',            // row 3 keeps the colour
   };
-  EXPECT_EQ(Crunch(source), expected);
+  EXPECT_EQ(crunch(source), expected);
   expect_draws_canvas(source);
 }
 
 TEST(ScreenCruncherTest, SpacesTakeWhateverForegroundIsSet) {
   const ScreenSource source =
       parse("image s\nrows 1 1\ntext 1 1 14 \"a  b   c\"\ntext 6 1 3 \" \"\n");
-  EXPECT_EQ(Crunch(source), (std::vector<uint8_t>{14, 'a', ' ', ' ', 'b', 25, 2, 'c'}));
+  EXPECT_EQ(crunch(source), (std::vector<uint8_t>{14, 'a', ' ', ' ', 'b', 25, 2, 'c'}));
 }
 
 TEST(ScreenCruncherTest, SettingsShapeTheBytes) {
   const ScreenSource source = parse(
       "image s\nrows 1 2\nwidth 4\nprefix 31 16\nnewlines 5\ncolour-every-character\n"
       "text 1 1 9 \"ab\"\ntext 1 2 9 \"c\"\n");
-  EXPECT_EQ(Crunch(source), (std::vector<uint8_t>{31, 16, 9, 'a', 9, 'b', ' ', ' ', 9, 24, 'c', 25,
+  EXPECT_EQ(crunch(source), (std::vector<uint8_t>{31, 16, 9, 'a', 9, 'b', ' ', ' ', 9, 24, 'c', 25,
                                                   2, 24, 24, 24, 24}));
 }
 
@@ -180,7 +180,7 @@ TEST_P(BadSourceTest, IsRefusedWithItsLine) {
   const BadSource& bad = GetParam();
   try {
     const ScreenSource source = parse(bad.text, {{"loop.inc", "include loop.inc\n"}});
-    (void)Crunch(source);
+    (void)crunch(source);
     FAIL() << "accepted";
   } catch (const SourceError& error) {
     EXPECT_NE(std::string(error.what()).find(bad.message), std::string::npos) << error.what();
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadSource>& case_info) { return case_info.param.name; });
 
 TEST(ScreenCruncherTest, GeneratedSourceMapsEveryImage) {
-  const std::string source = StoredScreensSource({{"title", {1, 2, 255}}, {"artist_form", {24}}});
+  const std::string source = stored_screens_source({{"title", {1, 2, 255}}, {"artist_form", {24}}});
   EXPECT_NE(
       source.find("constexpr std::array<uint8_t, 3> kTitleImage = {\n    0x01, 0x02, 0xFF,\n};"),
       std::string::npos);

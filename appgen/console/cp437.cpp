@@ -1,4 +1,4 @@
-#include "appgen/terminal/cp437.h"
+#include "appgen/console/cp437.h"
 
 #include <array>
 
@@ -44,9 +44,9 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t code) { return kGlyphs[code]; }
+char32_t cp437_to_unicode(uint8_t code) { return kGlyphs[code]; }
 
-std::optional<uint8_t> UnicodeToCp437(char32_t glyph) {
+std::optional<uint8_t> unicode_to_cp437(char32_t glyph) {
   for (int code = 0x80; code <= 0xFF; ++code) {
     if (kGlyphs[code] == glyph) return static_cast<uint8_t>(code);
   }
