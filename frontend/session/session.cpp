@@ -196,7 +196,10 @@ void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
   }
   const bool changed = vga.changed_frames() != frames_seen_;
   frames_seen_ = vga.changed_frames();
-  const bool show = (changed || show_frame_due_) && show_visible_ && frontend_.wants_frames();
+  // A picture that changed while the frontend wanted none is handed over
+  // when it wants one again.
+  show_frame_due_ = show_frame_due_ || changed;
+  const bool show = show_frame_due_ && show_visible_ && frontend_.wants_frames();
   if (show) show_frame_due_ = false;
   const bool shot = shots_.due(next_retrace);
   // The video takes every retrace, a new picture only when it changed.

@@ -36,6 +36,11 @@ EM_JS(void, page_frame, (const uint8_t* pixels, size_t size, const uint32_t* col
   Module.page.frame(HEAPU8.subarray(pixels, pixels + size),
                     HEAPU32.subarray(colours >> 2, (colours >> 2) + 256), time_picos);
 });
+// Whether the page wants a picture at virtual time `now_picos` (unpaced, it
+// wants one for its next paint or snapshot, not every retrace's).
+EM_JS(int, page_wants_picture, (double now_picos), {
+  return Module.page.wantsPicture(now_picos) ? 1 : 0;
+});
 // Whether the page asks for the run to end for a seek.
 EM_JS(int, page_seek_requested, (), {
   return Module.page.seekRequested() ? 1 : 0;
@@ -90,9 +95,7 @@ void PageConsole::write(std::string_view bytes) {
 std::optional<uint8_t> PageConsole::read() { return static_cast<uint8_t>(page_next_typed()); }
 
 PageFrontend::PageFrontend(bool unpaced)
-    : unpaced_(unpaced),
-      pacer_(kPageLimits),
-      last_yield_(Pacer::Clock::now()) {}
+    : unpaced_(unpaced), pacer_(kPageLimits), last_yield_(Pacer::Clock::now()) {}
 
 void PageFrontend::show_started(pc::Picos now) {
   visible_ = true;
@@ -113,6 +116,7 @@ void PageFrontend::frame_shown(const Frame& frame) {
   }
   page_frame(frame.pixels.data(), frame.pixels.size(), colours_.data(),
              static_cast<double>(frame.time));
+  if (unpaced_) wants_picture_ = page_wants_picture(static_cast<double>(frame.time)) != 0;
 }
 
 void PageFrontend::audio_format(const pc::AudioFormat& format) {
@@ -141,6 +145,7 @@ std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos n
   next_check_ = now + kCheckInterval;
   // The run ends, and the page starts the next one where the seek goes.
   if (page_seek_requested() != 0) return 0;
+  if (unpaced_) wants_picture_ = page_wants_picture(static_cast<double>(now)) != 0;
   feed_keys(machine, now);
   const Pacer::Clock::time_point wall = Pacer::Clock::now();
   std::chrono::nanoseconds delay{0};

@@ -42,7 +42,7 @@ class PageFrontend final : public Frontend {
 
   void show_started(pc::Picos now) override;
   void show_ended() override;
-  bool wants_frames() const override { return true; }
+  bool wants_frames() const override { return wants_picture_; }
   void frame_shown(const Frame& frame) override;
   void audio_format(const pc::AudioFormat& format) override;
   void audio_samples(std::span<const uint8_t> bytes) override;
@@ -56,6 +56,8 @@ class PageFrontend final : public Frontend {
   const bool unpaced_;
   Pacer pacer_;
   bool visible_ = false;
+  // Paced, every picture is wanted: each is painted when its moment is heard.
+  bool wants_picture_ = true;
   std::array<uint32_t, 256> colours_{};
   std::vector<uint8_t> sound_;
   pc::AudioFormat format_;

@@ -4,7 +4,7 @@
 //
 // A seek on the page's timeline ends the run and starts it again, unseen and
 // unheard up to the moment or the part asked for (--start-at), with the
-// dialog's answers given again by the page. The show is deterministic, so a
+// dialog's answers given again. The show is deterministic, so a
 // seek back costs what one ahead of the same length from the start does.
 #include <emscripten.h>
 
@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "frontend/session/private_directory.h"
+#include "frontend/session/replaying_console.h"
 #include "frontend/session/session.h"
 #include "frontend/web/page_frontend.h"
 
@@ -71,8 +72,9 @@ int main() {
     // The scratch file goes to a directory of the run's own, in the page's
     // memory as all its files are.
     const frontend::PrivateDirectory dos_directory;
-    frontend::web::PageConsole console;
-    for (int exit_code = -1;;) {
+    frontend::web::PageConsole page_console;
+    frontend::ReplayingConsole console(page_console);
+    for (int exit_code = -1;; console.rewind()) {
       options.start_at = next_start(exit_code);
       frontend::SessionSetup setup;
       setup.machine.dos_directory = dos_directory.path();

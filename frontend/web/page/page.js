@@ -74,11 +74,9 @@
   }
 
   // --- The dialog -------------------------------------------------------
-  // The answers the program took are kept: a run started again for a seek
-  // takes them again, unseen.
+  // A run started again for a seek takes the same answers, unseen (the
+  // program gives them again, and writes no question twice).
   const typed = [];
-  const answers = [];
-  let replayed = 0;
   let typedWaiter = null;
 
   function type(code) {
@@ -92,14 +90,9 @@
     }
   }
 
-  function replaying() {
-    return state.runs > 1 && state.phase !== 'show';
-  }
-
   // The program's text: LF starts a line, CR is dropped; every "[n]" of the
   // newest question is a button that types n.
   function consoleWrite(bytes) {
-    if (replaying()) return;
     const text = String.fromCharCode.apply(null, bytes).replace(/\r/g, '');
     for (const old of consoleText.querySelectorAll('button')) old.disabled = true;
     let last = 0;
@@ -117,10 +110,8 @@
   }
 
   function nextTyped() {
-    if (replaying()) return Promise.resolve(answers[replayed++]);
-    const taken = (code) => { answers.push(code); return code; };
-    if (typed.length > 0) return Promise.resolve(taken(typed.shift()));
-    return new Promise((resolve) => { typedWaiter = (code) => resolve(taken(code)); });
+    if (typed.length > 0) return Promise.resolve(typed.shift());
+    return new Promise((resolve) => { typedWaiter = resolve; });
   }
 
   // --- The emulated keyboard ---------------------------------------------
@@ -192,6 +183,10 @@
   let nextSnap = 0;
   let heard = null;     // { picos, at }: the virtual time heard at performance.now() `at`
   let dragging = false; // the timeline's handle follows the pointer
+  let paintDue = true;  // unpaced, a picture is wanted for the next paint
+  // Unpaced, the pictures are wanted this long before a snapshot's time, more
+  // than a retrace's period: the one in view then is sure to come.
+  const kSnapLeadPicos = 0.03e12;
 
   function paint(made) {
     const { pixels, colours } = made;
@@ -225,13 +220,22 @@
     made.colours.set(colours);
     made.time = timePicos;
     shown = made;
+    paintDue = false;
     waiting.push(made);
     if (waiting.length > kMaxWaitingPictures) spare.push(waiting.shift());
     state.frames.lastTime = timePicos;
     ++state.frames.received;
   }
 
+  // Unpaced, the program hands over a picture only when one is wanted: for
+  // the next paint, the run's first, or one near a snapshot's time.
+  function wantsPicture(nowPicos) {
+    return paintDue || !shown ||
+           (nextSnap < snapTimes.length && nowPicos >= snapTimes[nextSnap] * 1e12 - kSnapLeadPicos);
+  }
+
   function onAnimationFrame() {
+    paintDue = true;
     const now = heard ? heard.picos + (performance.now() - heard.at) * 1e9 : Infinity;
     let due = -1;
     while (due + 1 < waiting.length && waiting[due + 1].time <= now) ++due;
@@ -418,7 +422,6 @@
     }
     shown = null;
     nextSnap = 0;
-    replayed = 0;
     firstSecond = null;
     if (start.part !== undefined || start.time > 0) stage.classList.add('seeking');
   }
@@ -606,7 +609,8 @@
 
   window.Module = {
     page: {
-      unpaced, consoleWrite, nextTyped, takeKey, showStarted, showEnded, frame, seekRequested,
+      unpaced, consoleWrite, nextTyped, takeKey, showStarted, showEnded, frame, wantsPicture,
+      seekRequested,
       nextStart, audioFormat, audioSamples, audioQueuedSeconds, sleep, eventBytes,
     },
     print: (text) => console.log(text),
