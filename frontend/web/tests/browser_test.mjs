@@ -2,8 +2,11 @@
 // answered with keys and clicks, the canvas at given virtual times equal to
 // the native --shot pictures, the event log equal to the native --log, the
 // card's sound reaching the Web Audio node, the show paced by the sound also
-// while the tab is hidden, Esc ending the credits, no error on the console.
-// Screenshots and the page's frame rates go to the output folder and the log.
+// while the tab is hidden, Esc ending the credits, the end screen, seeks (the
+// address, the timeline and its keys, the pictures and the sound after a seek
+// equal to the native run's there), the folder to deploy as serve.mjs serves
+// it, no error on the console. Screenshots, the page's frame rates and the
+// time of a seek to the credits' end go to the output folder and the log.
 //
 // Usage: node browser_test.mjs --chromium PATH --intro PATH --web FOLDER --out FOLDER
 import assert from 'node:assert/strict';
@@ -247,7 +250,7 @@ describe('the paced page with the Sound Blaster, answered with keys', () => {
   });
 });
 
-describe('the unpaced page with the GUS, answered with clicks, Esc in the credits', () => {
+describe('the unpaced page with the GUS, answered with clicks', () => {
   let page;
   let problems;
   let native;
@@ -271,37 +274,24 @@ describe('the unpaced page with the GUS, answered with clicks, Esc in the credit
     await choose(1);
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('GUS port'));
     await choose(3);
-    await waitForEvent(page, `(e) => e.event === 'part_start' && e.part === 'credits'`);
-    // Esc once the credits' picture is taken: the show ends soon after it.
-    await page.waitForFunction(`window.intro.snapshots.length === ${snapTimes.length}`,
-                               { timeout: kWaitMs, polling: 50 });
-    await page.keyboard.press('Escape');
     await waitForEvent(page, `(e) => e.event === 'exit'`);
     await page.screenshot({ path: join(args.out, 'end.png') });
     events = await pageState(page, () => intro.events);
     const { frames, busy } = await pageState(page, () => ({ frames: intro.frames, busy: intro.busy }));
     const wall = (busy.endedAt - busy.startedAt) / 1000;
-    console.log(`# unpaced page: ${frames.received} pictures to ${(frames.lastTime / 1e12).toFixed(1)} ` +
-                `virtual s in ${wall.toFixed(2)} s, ${(frames.lastTime / 1e12 / wall).toFixed(1)} ` +
-                `times as fast as the show plays`);
+    const seen = events.at(-1).t - events.find((e) => e.event === 'player_start').t;
+    console.log(`# unpaced page: ${seen.toFixed(1)} virtual s of the show in ${wall.toFixed(2)} s, ` +
+                `${(seen / wall).toFixed(1)} times as fast as it plays (${frames.received} ` +
+                `pictures handed over, ${frames.painted} painted)`);
   });
 
   after(async () => { await page?.close(); });
 
   it('logs the events of the native run, the parts in the show\'s order', () => {
-    const credits = events.findIndex((e) => e.event === 'part_start' && e.part === 'credits');
-    assert.deepEqual(events.slice(0, credits + 1), native.events.slice(0, credits + 1));
+    assert.deepEqual(events, native.events);
     assert.deepEqual(withoutTime(events[0]), { event: 'dialog_done', card: 'gus', gus_port: 0x230 });
     assert.deepEqual(events.filter((e) => e.event === 'part_start').map((e) => e.part), kShowOrder);
-    assert.deepEqual(events.slice(credits + 1).map((e) => e.event),
-                     ['part_end', 'scratch_deleted', 'player_stop', 'exit']);
     assert.equal(events.at(-1).code, 0);
-  });
-
-  it('ends the credits on Esc', () => {
-    const nativeEnd = native.events.find((e) => e.event === 'part_end' && e.part === 'credits');
-    const end = events.find((e) => e.event === 'part_end' && e.part === 'credits');
-    assert.ok(end.t < nativeEnd.t, `credits ended at ${end.t} s, without Esc at ${nativeEnd.t} s`);
   });
 
   it('shows on its canvas the pictures of the native run in every part', async () => {
@@ -407,9 +397,41 @@ describe('seeking: the address, the timeline\'s keys, and a seek back', () => {
       `seek-${i}-${snapshot.time}s`, snapshot, native.pictures[snapTimes.indexOf(expected[i])]));
   });
 
-  it('keeps the moment in the address, and the keys seek by 5 s, by part and to the start', async () => {
+  it('keeps the moment in the address', async () => {
     assert.equal(await pageState(page, () => location.search),
                  `?unpaced&snap=${snapTimes.join(',')}&t=${creditsEnd}`);
+  });
+
+  it('reaches the credits\' end fast enough to be worth a note', () => {
+    // A figure for the report, not a timed test: only that it was reached.
+    assert.ok(seekMs > 0);
+  });
+
+  it('writes no error to the console', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('the timeline\'s keys on the paced page, opened at #maze', () => {
+  let page;
+  let problems;
+  let native;
+
+  before(async () => {
+    native = nativeRun('13');
+    ({ page, problems } = await openPage('#maze'));
+    for (const key of ['1', '3']) await page.keyboard.press(key);
+    await page.waitForFunction(() => intro.phase === 'show' && intro.timeline.length > 0,
+                               { timeout: kWaitMs, polling: 10 });
+  });
+
+  after(async () => { await page?.close(); });
+
+  it('starts at the part, and seeks by part, by 5 s and to the start, the address with it', async () => {
+    const mazeStart = native.events.find((e) => e.event === 'part_start' && e.part === 'maze').t;
+    const first = await pageState(page, () => ({ hash: location.hash, shown: intro.frames.lastTime }));
+    assert.equal(first.hash, '#maze');
+    assert.ok(first.shown >= mazeStart * 1e12, `the first picture at ${first.shown / 1e12} s`);
     const seekAfter = async (key) => {
       const runs = await pageState(page, () => intro.runs);
       await page.keyboard.press(key);
@@ -417,34 +439,57 @@ describe('seeking: the address, the timeline\'s keys, and a seek back', () => {
                                  { timeout: kWaitMs, polling: 10 });
       return pageState(page, () => ({ seek: intro.seek, address: location.search + location.hash }));
     };
-    await page.evaluate(() => intro.seekTo({ part: 'maze' }));
-    await page.waitForFunction(() => intro.phase === 'show' && intro.seek.seenAt !== undefined,
-                               { timeout: kWaitMs, polling: 10 });
-    assert.match(await pageState(page, () => location.hash), /^#maze$/);
-    // Each key seeks from the time played when it was pressed (the show runs
-    // on meanwhile).
+    // Each key seeks from the time played when it was pressed.
     const parts = native.events.filter((e) => e.event === 'part_start');
     const partAt = (seconds) => parts.findLastIndex((part) => part.t <= seconds);
     const next = await seekAfter('PageDown');
     assert.equal(next.seek.part, parts[partAt(next.seek.from) + 1].part);
-    assert.ok(next.address.endsWith('#' + next.seek.part), next.address);
+    assert.equal(next.address, '#' + next.seek.part);
     const previous = await seekAfter('PageUp');
     const current = partAt(previous.seek.from);
     const back = previous.seek.from - parts[current].t < 2 ? current - 1 : current;
     assert.equal(previous.seek.part, parts[back].part);
     const ahead = await seekAfter('ArrowRight');
     assert.equal(ahead.seek.time, ahead.seek.from + 5);
-    assert.ok(ahead.address.includes(`t=${Math.round(ahead.seek.time * 1000) / 1000}`), ahead.address);
+    assert.equal(ahead.address, `?t=${Math.round(ahead.seek.time * 1000) / 1000}`);
     const behind = await seekAfter('ArrowLeft');
     assert.equal(behind.seek.time, Math.max(0, behind.seek.from - 5));
     const home = await seekAfter('Home');
     assert.equal(home.seek.time, 0);
-    assert.doesNotMatch(home.address, /[?&]t=|#/);
+    assert.equal(home.address, '');
   });
 
-  it('reaches the credits\' end fast enough to be worth a note', () => {
-    // A figure for the report, not a timed test: only that it was reached.
-    assert.ok(seekMs > 0);
+  it('writes no error to the console', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('Esc in the credits, on the paced page opened at #credits', () => {
+  let page;
+  let problems;
+  let native;
+
+  before(async () => {
+    native = nativeRun('13');
+    ({ page, problems } = await openPage('#credits'));
+    for (const key of ['1', '3']) await page.keyboard.press(key);
+    await page.waitForFunction(() => intro.phase === 'show', { timeout: kWaitMs, polling: 10 });
+    await page.keyboard.press('Escape');
+    await waitForEvent(page, `(e) => e.event === 'exit'`);
+  });
+
+  after(async () => { await page?.close(); });
+
+  it('ends the credits and the show', async () => {
+    const events = await pageState(page, () => intro.events);
+    const nativeEnd = native.events.find((e) => e.event === 'part_end' && e.part === 'credits');
+    const start = events.find((e) => e.event === 'part_start' && e.part === 'credits');
+    const end = events.find((e) => e.event === 'part_end' && e.part === 'credits');
+    assert.equal(start.t, native.events.find((e) => e.event === 'part_start' && e.part === 'credits').t);
+    assert.ok(end.t < nativeEnd.t, `credits ended at ${end.t} s, without Esc at ${nativeEnd.t} s`);
+    assert.deepEqual(events.slice(events.indexOf(end)).map((e) => e.event),
+                     ['part_end', 'scratch_deleted', 'player_stop', 'exit']);
+    assert.equal(await pageState(page, () => intro.exitCode), 0);
   });
 
   it('writes no error to the console', () => {
