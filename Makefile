@@ -25,6 +25,12 @@ PREFIX ?= /usr/local
 FORMAT_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || \
                    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
+# The recipes' pipes fail when their first command does; CMake's own makes
+# do not announce the directories they enter.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+MAKEFLAGS += --no-print-directory
+
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
@@ -41,14 +47,18 @@ run-deps:
 deps:
 	@scripts/install-deps.sh test
 
+# `make run` shows what it installs, one line of the build's progress and
+# then the program; CMake's own words go to $(BUILD)/configure.log.
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/configure.log 2>&1 || \
+	  { cat $(BUILD)/configure.log; exit 1; }
 
 programs: run-deps configure
-	cmake --build $(BUILD) -j$(JOBS) --target intro appgen
+	@cmake --build $(BUILD) -j$(JOBS) --target intro appgen | scripts/progress-line.sh
 
 run: programs
-	$(BUILD)/bin/intro
+	@$(BUILD)/bin/intro
 
 # The programs into $(PREFIX)/bin, stripped (the build keeps the debug
 # information), their manual pages into $(PREFIX)/share/man/man1, the intro's
@@ -61,12 +71,14 @@ package-deps:
 	@scripts/install-deps.sh package
 
 # A build of its own without the tests and benchmarks, optimised as the
-# tested build is (-O2; the package strips the debug information).
+# tested build is (-O3; the package strips the debug information).
 package: package-deps
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=OFF \
 	      -DQVN_BENCHMARKS=OFF
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target package
 
+# RelWithDebInfo optimises as Release does (CMakeLists.txt): with the clang++
+# pass, the suite is built at -O3 by both compilers, where they warn most.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCHMARKS=ON
 	cmake --build $(BUILD) -j$(JOBS)

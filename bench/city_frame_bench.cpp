@@ -3,12 +3,11 @@
 // the median and the slowest frame over the path.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
+#include <memory>
 
+#include "bench/frame_timer.h"
 #include "intro/data/city_data.h"
-#include "intro/parts/city/city_renderer.h"
+#include "intro/parts/city/city.h"
 #include "machine/testing/scripted_host.h"
 
 namespace {
@@ -16,26 +15,18 @@ namespace {
 void BM_CityFrame(benchmark::State& state) {
   pc::testing::ScriptedHost host;
   pc::Machine machine(host);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages pages(machine);
-  pages.switch_from_mode13();
-  const intro::CityScene& scene = intro::city_scene();
+  const std::unique_ptr<intro::city::Frames> frames = intro::city::make_frames(machine);
   const intro::CityPath& path = intro::city_path();
-  intro::city::CityRenderer renderer(pages, scene.points, scene.faces);
-  std::vector<double> frame_us;
+  bench::FrameTimer timer;
   int step = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    renderer.draw_frame(
-        {path.translation_x[step], path.translation_z[step], path.heading[step], path.tilt[step]});
-    pages.flip();
-    const auto end = std::chrono::steady_clock::now();
-    frame_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    timer.time([&] {
+      frames->show({path.translation_x[step], path.translation_z[step], path.heading[step],
+                    path.tilt[step]});
+    });
     step = (step + 1) % intro::kCityPathSteps;
   }
-  std::sort(frame_us.begin(), frame_us.end());
-  state.counters["median_frame_us"] = frame_us[frame_us.size() / 2];
-  state.counters["max_frame_us"] = frame_us.back();
+  timer.report(state);
 }
 // A whole number of flights, so every step weighs the same.
 BENCHMARK(BM_CityFrame)->Iterations(5 * intro::kCityPathSteps);

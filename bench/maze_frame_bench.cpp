@@ -4,13 +4,11 @@
 // slowest frame over the script.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
+#include <memory>
 
+#include "bench/frame_timer.h"
 #include "intro/data/maze_data.h"
-#include "intro/parts/maze/maze_part.h"
-#include "intro/parts/maze/maze_renderer.h"
+#include "intro/parts/maze/maze.h"
 #include "machine/testing/scripted_host.h"
 
 namespace {
@@ -18,34 +16,21 @@ namespace {
 void BM_MazeFrame(benchmark::State& state) {
   pc::testing::ScriptedHost host;
   pc::Machine machine(host);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages pages(machine);
-  pages.switch_from_mode13();
-  std::vector<uint8_t> steps(intro::maze::kScalingBlockBytes), counts(steps.size());
-  intro::maze::ScalingTables tables(steps.data(), counts.data());
-  tables.build();
-  const intro::maze::Texels picture1 = intro::maze::texels_of(intro::maze_picture_block(1));
-  const intro::maze::Texels picture2 = intro::maze::texels_of(intro::maze_picture_block(2));
-  intro::maze::MazeRenderer renderer(pages, intro::maze_layout(), tables, picture1, picture2);
+  const std::unique_ptr<intro::maze::Frames> frames = intro::maze::make_frames(machine);
   const intro::MazeScript& script = intro::maze_script();
-  std::vector<double> frame_us;
+  bench::FrameTimer timer;
   int entry = 0;
   uint16_t phase = 0;
   for (auto _ : state) {
     const intro::maze::Bounce bounce = intro::maze::bounce_step(phase);
     phase = bounce.next_phase;
-    const auto start = std::chrono::steady_clock::now();
-    renderer.draw_frame(
-        {script.x_offset[entry], script.y_offset[entry], script.heading[entry], bounce.bounce},
-        intro::maze::kOpenWindow);
-    pages.flip();
-    const auto end = std::chrono::steady_clock::now();
-    frame_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    timer.time([&] {
+      frames->show(
+          {script.x_offset[entry], script.y_offset[entry], script.heading[entry], bounce.bounce});
+    });
     entry = (entry + 1) % intro::kMazeScriptEntries;
   }
-  std::sort(frame_us.begin(), frame_us.end());
-  state.counters["median_frame_us"] = frame_us[frame_us.size() / 2];
-  state.counters["max_frame_us"] = frame_us.back();
+  timer.report(state);
 }
 // A whole number of flights, so every entry weighs the same.
 BENCHMARK(BM_MazeFrame)->Iterations(5 * intro::kMazeScriptEntries);

@@ -3,7 +3,7 @@
 // the star steps, the waits). Reports virtual seconds per wall second.
 #include <benchmark/benchmark.h>
 
-#include "intro/parts/title/title_part.h"
+#include "intro/parts/title/title.h"
 #include "intro/show/testing/part_harness.h"
 
 namespace {
@@ -14,8 +14,7 @@ void BM_TitlePart(benchmark::State& state) {
     intro::testing::PartHarness harness;
     harness.start_ticks();
     const pc::Picos start = harness.machine.now();
-    intro::title::Title title(harness.context());
-    title.run();
+    intro::title::make_part(harness.context())->run();
     virtual_seconds += static_cast<double>(harness.machine.now() - start) * 1e-12;
   }
   state.counters["virtual_s_per_wall_s"] =

@@ -4,12 +4,10 @@
 // median and the slowest frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
-#include <vector>
 
-#include "intro/parts/tunnel/tunnel_part.h"
+#include "bench/frame_timer.h"
+#include "intro/parts/tunnel/tunnel.h"
 #include "intro/show/testing/part_harness.h"
 
 namespace {
@@ -19,23 +17,15 @@ constexpr int kPartFrames = 463;
 void BM_TunnelFrame(benchmark::State& state) {
   intro::testing::PartHarness harness;
   harness.machine.bios().set_video_mode(0x13);
-  std::unique_ptr<intro::tunnel::Tunnel> tunnel;
-  std::vector<double> frame_us;
+  std::unique_ptr<intro::tunnel::Frames> tunnel;
+  bench::FrameTimer timer;
   for (auto _ : state) {
-    if (!tunnel) {
-      // The part's counters start afresh with each part object.
-      tunnel = std::make_unique<intro::tunnel::Tunnel>(harness.context());
-      tunnel->start_up();
-    }
-    const auto start = std::chrono::steady_clock::now();
-    tunnel->draw_frame();
-    const auto end = std::chrono::steady_clock::now();
-    frame_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    // The part's counters start afresh with each part object.
+    if (!tunnel) tunnel = intro::tunnel::make_frames(harness.context());
+    timer.time([&] { tunnel->draw_frame(); });
     if (!tunnel->finish_frame()) tunnel.reset();
   }
-  std::sort(frame_us.begin(), frame_us.end());
-  state.counters["median_frame_us"] = frame_us[frame_us.size() / 2];
-  state.counters["max_frame_us"] = frame_us.back();
+  timer.report(state);
 }
 // A whole number of parts, so every frame weighs the same.
 BENCHMARK(BM_TunnelFrame)->Iterations(5 * kPartFrames);

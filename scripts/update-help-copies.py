@@ -4,8 +4,8 @@
 Usage: scripts/update-help-copies.py [--check] [INTRO APPGEN]
        (default build/bin/intro build/bin/appgen)
 
-From `intro --help`: the README's options table and exit codes table of the
-intro, the OPTIONS and EXIT STATUS sections of man/intro.1. From
+From `intro --help`: the README's options, window keys and exit codes tables
+of the intro, the OPTIONS, KEYS and EXIT STATUS sections of man/intro.1. From
 `appgen --help`: the README's exit codes table of appgen and the two sections
 of man/appgen.1, its options taken from the usage line. Everything else in
 those files is left as it is. With --check nothing is written: each file
@@ -69,24 +69,25 @@ def usage_options(text):
     return options
 
 
-def exit_codes(text):
-    """The "Exit codes:" block as [code, meaning] pairs: a code two columns in,
-    its meaning beside it, going on in lines indented further."""
-    codes = []
-    in_codes = False
+def column_block(text, heading):
+    """The block under `heading` ("Exit codes:") as [name, meaning] pairs: a
+    name two columns in (a code, keys), its meaning after a gap of two spaces
+    or more, going on in lines indented further."""
+    rows = []
+    in_block = False
     for line in text.split("\n"):
-        if line == "Exit codes:":
-            in_codes = True
-        elif not in_codes:
+        if line == heading:
+            in_block = True
+        elif not in_block:
             continue
         elif re.match(r"  \S", line):
-            code, meaning = line.split(None, 1)
-            codes.append([code, meaning.strip()])
-        elif line.startswith("   ") and codes:
-            codes[-1][1] += " " + line.strip()
+            name, meaning = re.split(r"\s{2,}", line.strip(), maxsplit=1)
+            rows.append([name, meaning])
+        elif line.startswith("   ") and rows:
+            rows[-1][1] += " " + line.strip()
         else:
             break
-    return codes
+    return rows
 
 
 def escaped(text):
@@ -122,6 +123,14 @@ def man_options(options):
             heading = f".B {escaped(names[0])}"
         text = sentence(meaning) + (f" Default: {default}." if default else "")
         lines += [".TP", heading, roff(text)]
+    return lines
+
+
+def man_keys(keys):
+    lines = []
+    for key, meaning in keys:
+        names = " or ".join(f"\\fB{escaped(name.strip())}\\fR" for name in key.split(","))
+        lines += [".TP", names, roff(sentence(meaning))]
     return lines
 
 
@@ -167,25 +176,30 @@ def main():
     intro_help = help_text(intro)
     appgen_help = help_text(appgen)
     intro_options = options_block(intro_help)
-    intro_codes = exit_codes(intro_help)
-    appgen_codes = exit_codes(appgen_help)
+    intro_codes = column_block(intro_help, "Exit codes:")
+    intro_keys = column_block(intro_help, "Keys in the window:")
+    appgen_codes = column_block(appgen_help, "Exit codes:")
 
     def readme(lines):
         lines = replaced_table(lines, "Options (`build/bin/intro --help`",
                                [f"| `{synopsis}` | {meaning} |" for synopsis, meaning in intro_options[1:]])
+        lines = replaced_table(lines, "Keys in the window (`build/bin/intro --help`",
+                               [f"| `{key}` | {markdown(meaning)} |" for key, meaning in intro_keys])
         for caption, codes in (("Exit codes of `intro`", intro_codes), ("Exit codes of `appgen`", appgen_codes)):
             lines = replaced_table(lines, caption, [f"| {code} | {markdown(meaning)} |" for code, meaning in codes])
         return lines
 
-    def manual_page(options, codes):
+    def manual_page(options, codes, keys=None):
         def rewrite(lines):
             lines = replaced_section(lines, "OPTIONS", man_options(options))
+            if keys is not None:
+                lines = replaced_section(lines, "KEYS", man_keys(keys))
             return replaced_section(lines, "EXIT STATUS", man_exit_codes(codes))
         return rewrite
 
     rewrites = {
         ROOT / "README.md": readme,
-        ROOT / "man" / "intro.1": manual_page(intro_options, intro_codes),
+        ROOT / "man" / "intro.1": manual_page(intro_options, intro_codes, intro_keys),
         ROOT / "man" / "appgen.1": manual_page(usage_options(appgen_help), appgen_codes),
     }
     differs = False

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -18,6 +19,7 @@ extern "C" {
 #include <vector>
 
 #include "frontend/session/output_file.h"
+#include "frontend/session/picture_area.h"
 
 namespace frontend {
 
@@ -108,7 +110,21 @@ struct VideoWriter::Encoding {
     picture->width = width;
     picture->height = height;
     if (!check(av_frame_get_buffer(picture, 0), "picture")) return false;
-    scaler = sws_getContext(Frame::kWidth, Frame::kHeight, AV_PIX_FMT_PAL8, width, height,
+    // The bars beside or above and below the picture stay black.
+    const ptrdiff_t linesizes[4] = {picture->linesize[0], picture->linesize[1],
+                                    picture->linesize[2], picture->linesize[3]};
+    if (!check(av_image_fill_black(picture->data, linesizes, video->pix_fmt, AVCOL_RANGE_MPEG,
+                                   width, height),
+               "picture")) {
+      return false;
+    }
+    // Whole pixels for each VGA pixel, nearest to 4:3, as the window's integer
+    // scaling; its corner on even pixels, where the half-size colour planes
+    // have theirs.
+    area = picture_area(width, height, Scaling::kInteger);
+    area.x &= ~1;
+    area.y &= ~1;
+    scaler = sws_getContext(Frame::kWidth, Frame::kHeight, AV_PIX_FMT_PAL8, area.width, area.height,
                             AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
     if (scaler == nullptr) return fail("cannot be made: no scaler to its size");
     return true;
@@ -162,7 +178,11 @@ struct VideoWriter::Encoding {
                                 nullptr, nullptr};
     const int source_strides[4] = {Frame::kWidth, 0, 0, 0};
     if (!check(av_frame_make_writable(picture), "picture")) return;
-    sws_scale(scaler, source, source_strides, 0, Frame::kHeight, picture->data, picture->linesize);
+    uint8_t* const target[4] = {picture->data[0] + area.y * picture->linesize[0] + area.x,
+                                picture->data[1] + area.y / 2 * picture->linesize[1] + area.x / 2,
+                                picture->data[2] + area.y / 2 * picture->linesize[2] + area.x / 2,
+                                nullptr};
+    sws_scale(scaler, source, source_strides, 0, Frame::kHeight, target, picture->linesize);
   }
 
   // Resamples card bytes (or, with none, flushes what the resampler holds)
@@ -230,6 +250,7 @@ struct VideoWriter::Encoding {
   AVFrame* sound = nullptr;
   AVPacket* packet = av_packet_alloc();
   SwsContext* scaler = nullptr;
+  Area area;  // where the picture goes in the video's frame
   SwrContext* resampler = nullptr;
   AVAudioFifo* fifo = nullptr;
   pc::AudioFormat card_format;

@@ -1,7 +1,7 @@
 // The show as a video file, as it was shown: every retrace's picture at the
-// VGA's 70.086 frames a second, scaled with nearest pixels (each VGA pixel a
-// block of whole pixels when the size is a multiple of 320 x 200: 1600 x 1200
-// makes 5 x 6 blocks, exactly the 4:3 of a VGA monitor), and the emulated
+// VGA's 70.086 frames a second, each VGA pixel the same block of whole
+// pixels, the largest that fits nearest to the 4:3 of a VGA monitor (5 x 6
+// at 1600 x 1200, exactly 4:3; 4 x 5 at 1920 x 1080), centred on black, and the emulated
 // card's sound resampled to 48 kHz stereo, on the same virtual clock. The
 // container follows the file's extension: .mp4 and .mkv hold H.264 and AAC,
 // .webm holds VP8 and Opus. Encoding uses FFmpeg's libraries.
@@ -30,7 +30,7 @@ class VideoWriter final : public VideoRecorder {
 
   // Creates the file and sets up the encoders; false, after a message, when
   // the container, a codec or the file cannot be had (nothing is left then).
-  // The size must be even in both directions.
+  // The size must be even in both directions and at least 320 x 200.
   bool open(const std::filesystem::path& file, int width, int height);
 
   // VideoRecorder; the close flushes the encoders and pads the sound with

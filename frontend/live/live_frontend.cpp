@@ -18,6 +18,7 @@
 #include "frontend/live/scan_codes.h"
 #include "frontend/live/sdl_audio.h"
 #include "frontend/live/sdl_window.h"
+#include "frontend/live/window_title.h"
 #include "frontend/live/x11_connection.h"
 #include "frontend/session/pacer.h"
 #include "intro/driver/show_order.h"
@@ -32,18 +33,12 @@ constexpr int kWindowClosedExitCode = 0;
 constexpr int kFailureExitCode = 1;
 // How often a paused run looks for signals.
 constexpr int kPauseWaitMs = 50;
+// How long the title shows the name of a screenshot saved, in show time.
+constexpr pc::Picos kNoteShown = 3 * pc::kPicosPerSecond;
 // Left and Right seek this far back or on; PageUp within this long of a
 // part's start goes to the part before.
 constexpr pc::Picos kSeekStep = 5 * pc::kPicosPerSecond;
 constexpr pc::Picos kPartRestart = 2 * pc::kPicosPerSecond;
-
-// "1:05" for 65 seconds of virtual time.
-std::string clock_text(pc::Picos time) {
-  const int64_t seconds = time / pc::kPicosPerSecond;
-  const int64_t minutes = seconds / 60;
-  return std::to_string(minutes) + ":" + (seconds % 60 < 10 ? "0" : "") +
-         std::to_string(seconds % 60);
-}
 
 // SDL ends after everything made with it.
 struct SdlSession {
@@ -110,15 +105,16 @@ class LiveFrontend final : public Frontend {
       stop_code_ = kFailureExitCode;
       return;
     }
-    show_title(now);
+    now_ = now;
+    update_title();
     if (have_frame_) window_.show(last_frame_);
-    pacer_.start(now, Pacer::Clock::now());
+    pacer_.start(now);
   }
 
   void part_started(std::string_view part) override {
     part_ = part;
     part_start_ = now_;
-    show_title(now_);
+    update_title();
   }
 
   void show_ended() override {
@@ -148,14 +144,17 @@ class LiveFrontend final : public Frontend {
 
   std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override {
     now_ = now;
-    if (now / pc::kPicosPerSecond != title_second_) show_title(now);
+    if (now / pc::kPicosPerSecond != title_second_ || (!note_.empty() && now >= note_until_)) {
+      if (now >= note_until_) note_.clear();
+      update_title();
+    }
     const Pacer::Clock::time_point wall = Pacer::Clock::now();
     if (wall >= next_event_poll_) {
       read_events(machine);
       next_event_poll_ = wall + kEventPollInterval;
     }
     if (paused_) wait_while_paused(machine, now);
-    const std::chrono::nanoseconds delay = pacer_.delay(now, wall, audio_.queued());
+    const std::chrono::nanoseconds delay = pacer_.delay(now, audio_.queued());
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     return stop_code_;
   }
@@ -170,14 +169,17 @@ class LiveFrontend final : public Frontend {
   // comes again, the run is ended, or a stop signal arrives.
   void wait_while_paused(pc::Machine& machine, pc::Picos now) {
     audio_.pause(true);
+    update_title();
     SDL_Event event;
     while (paused_ && !stop_code_ && !signals_.raised()) {
       if (SDL_WaitEventTimeout(&event, kPauseWaitMs) != 0) handle(machine, event);
     }
     paused_ = false;
+    update_title();
     audio_.pause(false);
-    // The pace starts afresh instead of racing to make up the pause.
-    pacer_.start(now, Pacer::Clock::now());
+    // The pace goes on from here at once, neither racing to make up the
+    // pause nor sleeping it off.
+    pacer_.start(now);
   }
 
   void handle(pc::Machine& machine, const SDL_Event& event) {
@@ -257,14 +259,6 @@ class LiveFrontend final : public Frontend {
     }
   }
 
-  // The part and the moment in the window's title.
-  void show_title(pc::Picos now) {
-    title_second_ = now / pc::kPicosPerSecond;
-    std::string title = "Quorvane intro";
-    if (!part_.empty()) title += ": " + part_;
-    window_.set_title(title + " " + clock_text(now));
-  }
-
   void save_screenshot_here() {
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
@@ -275,7 +269,15 @@ class LiveFrontend final : public Frontend {
     if (const std::optional<std::filesystem::path> saved =
             save_screenshot(last_frame_, here, errors_)) {
       errors_ << "intro: saved " << saved->filename().string() << "\n";
+      note_ = "saved " + saved->filename().string();
+      note_until_ = now_ + kNoteShown;
+      update_title();
     }
+  }
+
+  void update_title() {
+    title_second_ = now_ / pc::kPicosPerSecond;
+    window_.set_title(window_title(part_, now_, paused_, note_));
   }
 
   SdlSession sdl_;
@@ -285,7 +287,11 @@ class LiveFrontend final : public Frontend {
   const bool seekable_;
   std::string part_;
   pc::Picos part_start_ = 0;
+  // What the title says besides, until virtual time `note_until_`.
+  std::string note_;
+  pc::Picos note_until_ = 0;
   pc::Picos now_ = 0;
+  // The whole second of virtual time the title shows.
   int64_t title_second_ = -1;
   std::optional<StartAt> seek_;
   bool paused_ = false;

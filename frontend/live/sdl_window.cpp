@@ -53,13 +53,30 @@ bool is_software(SDL_Renderer* renderer) {
   return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+// The largest scale up to `asked` whose window fits the display's usable
+// area (the whole display less its panels), at least 1; `asked` when the
+// area is not known.
+int fitting_scale(int asked, std::ostream& errors) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return asked;
+  int scale = asked;
+  while (scale > 1 && (kBaseWidth * scale > usable.w || kBaseHeight * scale > usable.h)) --scale;
+  if (scale != asked) {
+    errors << "intro: a window of --scale " << asked << " (" << kBaseWidth * asked << " x "
+           << kBaseHeight * asked << ") does not fit the display (" << usable.w << " x " << usable.h
+           << "); it opens at --scale " << scale << "\n";
+  }
+  return scale;
+}
+
 }  // namespace
 
 bool SdlWindow::open(const Look& look, std::ostream& errors) {
   look_ = look;
+  look_.scale = fitting_scale(look.scale, errors);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow("Quorvane intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kBaseWidth * look.scale, kBaseHeight * look.scale, flags);
+                             kBaseWidth * look_.scale, kBaseHeight * look_.scale, flags);
   if (window_ != nullptr) renderer_ = make_renderer(window_);
   if (renderer_ != nullptr) {
     scaled_on_cpu_ = is_software(renderer_) && !look.linear_filter;

@@ -28,7 +28,9 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   struct Look {
-    int scale = 3;  // the window measures 320 x 240 times this
+    // The window measures 320 x 240 times this, or times the largest scale
+    // that fits the display's usable area (said on `errors` as it opens).
+    int scale = 3;
     bool fullscreen = false;
     Scaling scaling = Scaling::kAspect;
     bool linear_filter = false;

@@ -61,8 +61,9 @@ struct Options {
   std::optional<int> audio_buffer_frames;  // nothing: about 10 ms
   // Set: the show runs unseen and unheard, as fast as the CPU allows, until
   // this part starts, or until the retrace at or before this virtual time
-  // (the frontend's window and sound begin there; captures keep the whole
-  // run).
+  // (the frontend's window and sound begin there, the WAV and the video at
+  // that first retrace; shots, presses and the log keep the show's virtual
+  // times).
   std::optional<StartAt> start_at;
   std::filesystem::path video_file;  // empty: no video
   int video_width = kDefaultVideoWidth;

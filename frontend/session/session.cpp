@@ -30,7 +30,9 @@ IntroSession::IntroSession(const Options& options, Console& console, Frontend& f
       shots_(options.shots, std::move(setup.captures.write_picture), errors),
       machine_(*this, setup.machine),
       key_presses_(machine_, options.presses),
-      program_(machine_, *this) {}
+      program_(machine_, *this) {
+  if (!options_.start_at) recording_from_ = 0;
+}
 
 int IntroSession::run() {
   if (!open_captures()) return kFailureExitCode;
@@ -49,9 +51,20 @@ int IntroSession::run() {
 }
 
 int IntroSession::finish(int exit_code) {
-  if (!close_captures() && exit_code == 0) exit_code = kFailureExitCode;
+  if ((wav_ || video_) && !recording_from_) {
+    errors_ << "intro: the run ended before ";
+    if (const std::string* part = start_point<std::string>(options_)) {
+      errors_ << *part << " started";
+    } else {
+      errors_ << pc::picos_to_seconds(*start_point<pc::Picos>(options_)) << " s";
+    }
+    errors_ << "; --wav and --video recorded nothing of it\n";
+  }
+  // A capture that failed wins over whatever ended the run (its end, the
+  // time limit, the window closed): the user must not take it for complete.
+  if (!close_captures()) exit_code = kFailureExitCode;
   log("exit", {{"code", exit_code}});
-  if (log_ && !log_->close() && exit_code == 0) exit_code = kFailureExitCode;
+  if (log_ && !log_->close()) exit_code = kFailureExitCode;
   return exit_code;
 }
 
@@ -95,6 +108,21 @@ void IntroSession::make_show_visible() {
   if (unheard_format_) frontend_.audio_format(*std::exchange(unheard_format_, std::nullopt));
 }
 
+std::span<const uint8_t> IntroSession::recorded_part(std::span<const uint8_t> bytes,
+                                                     pc::Picos now) const {
+  if (!recording_from_) return {};
+  // From the start of the run every byte counts.
+  if (!options_.start_at) return bytes;
+  if (now <= *recording_from_) return {};
+  const auto frame_bytes = static_cast<size_t>(card_format_.channels * (card_format_.bits / 8));
+  if (frame_bytes == 0) return bytes;
+  // The bytes' last frame is the card's sample of `now`.
+  const auto frames_since =
+      static_cast<size_t>(pc::picos_to_periods(now - *recording_from_, 1, card_format_.rate_hz));
+  const size_t frames = bytes.size() / frame_bytes;
+  return frames_since >= frames ? bytes : bytes.last(frames_since * frame_bytes);
+}
+
 void IntroSession::end_abruptly_here() { finish(kFailureExitCode); }
 
 void IntroSession::end_show() {
@@ -128,6 +156,9 @@ void IntroSession::time_advanced(pc::Picos now) {
 }
 
 void IntroSession::audio_format(const pc::AudioFormat& format) {
+  // The recordings take the format at once, their samples only from the
+  // moment they start.
+  card_format_ = format;
   if (wav_) wav_->format(format);
   if (video_) video_->audio_format(format);
   if (show_visible_) {
@@ -138,8 +169,12 @@ void IntroSession::audio_format(const pc::AudioFormat& format) {
 }
 
 void IntroSession::audio_samples(std::span<const uint8_t> bytes) {
-  if (wav_) wav_->samples(bytes);
-  if (video_) video_->audio_samples(bytes, machine_.now());
+  const pc::Picos now = machine_.now();
+  if ((wav_ || video_) && recording_from_) {
+    const std::span<const uint8_t> recorded = recorded_part(bytes, now);
+    if (wav_) wav_->samples(recorded);
+    if (video_) video_->audio_samples(recorded, now - *recording_from_);
+  }
   if (show_visible_) frontend_.audio_samples(bytes);
 }
 
@@ -202,10 +237,12 @@ void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
   const bool show = show_frame_due_ && show_visible_ && frontend_.wants_frames();
   if (show) show_frame_due_ = false;
   const bool shot = shots_.due(next_retrace);
+  if (!recording_from_ && show_visible_) recording_from_ = now;
   // The video takes every retrace, a new picture only when it changed.
-  const bool recorded = video_ && (changed || video_->frames() == 0);
+  const bool video_frame = video_ && recording_from_;
+  const bool recorded = video_frame && (changed || video_->frames() == 0);
   if (show || shot || recorded) frame_.capture(vga, now);
-  if (video_) video_->retrace(frame_, recorded);
+  if (video_frame) video_->retrace(frame_, recorded);
   if (shot) shots_.take(frame_, next_retrace);
   if (show) frontend_.frame_shown(frame_);
 }

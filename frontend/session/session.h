@@ -51,13 +51,16 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool open_captures();
   bool close_captures();
   // The captures completed and the log's exit line: `exit_code`, or 1 if a
-  // capture failed after a run that would have ended with 0.
+  // capture failed, whatever ended the run.
   int finish(int exit_code);
   void request_stop(int exit_code);
   // The process ends where the run stands (end_abruptly), through finish.
   void end_abruptly_here();
   void end_show();
   void make_show_visible();
+  // The end of `bytes`, the card's output up to `now`, from the moment the
+  // recording starts: all of it once that has long passed.
+  std::span<const uint8_t> recorded_part(std::span<const uint8_t> bytes, pc::Picos now) const;
   void log(std::string_view event, std::initializer_list<EventLog::Field> fields = {});
 
   // pc::Host
@@ -102,6 +105,10 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool show_frame_due_ = false;
   // The card's last sound format while the show is unseen.
   std::optional<pc::AudioFormat> unheard_format_;
+  // The WAV and the video record from this moment on: the start, or with
+  // --start-at the part's first retrace (nothing until it has come).
+  std::optional<pc::Picos> recording_from_;
+  pc::AudioFormat card_format_;
   uint64_t frames_seen_ = 0;
   uint64_t part_frames_start_ = 0;
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -15,34 +14,15 @@
 #include <variant>
 #include <vector>
 
+#include "machine/testing/scratch_directory.h"
+
 namespace frontend::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh directory for the running test, removed at its end.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("qvn_frontend_") + std::to_string(::getpid()) + "_" +
-                       test->test_suite_name() + "_" + test->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = fs::temp_directory_path() / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchDirectory() { fs::remove_all(path_); }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+// A fresh directory for the running test under $TMPDIR, removed however the
+// test ends.
+using pc::testing::ScratchDirectory;
 
 inline std::vector<uint8_t> read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -67,6 +47,7 @@ inline std::vector<std::string> read_lines(const fs::path& file) {
 struct JsonValue {
   bool is_string = false;
   std::string text;
+  friend bool operator==(const JsonValue&, const JsonValue&) = default;
 };
 using JsonObject = std::map<std::string, JsonValue>;
 

@@ -100,7 +100,7 @@ PageFrontend::PageFrontend(bool unpaced)
 void PageFrontend::show_started(pc::Picos now) {
   visible_ = true;
   page_show_started();
-  pacer_.start(now, Pacer::Clock::now());
+  pacer_.start(now);
 }
 
 void PageFrontend::show_ended() {
@@ -156,7 +156,7 @@ std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos n
     if (const double seconds = page_audio_queued_seconds(static_cast<double>(now)); seconds >= 0) {
       queued = static_cast<pc::Picos>(seconds * pc::kPicosPerSecond);
     }
-    delay = pacer_.delay(now, wall, queued);
+    delay = pacer_.delay(now, queued);
   }
   if (delay.count() > 0 || wall - last_yield_ >= (visible_ ? kMaxBusy : kMaxBusyUnseen)) {
     yield_to_page(delay);

@@ -1,7 +1,10 @@
 // The intro's command line: the input is the arguments after the program
 // name, separated by 0 bytes. Whatever they are, the parser gives options
 // within their ranges, or the exit code of --help (0) or of a usage error.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <span>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -62,16 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(*options.audio_buffer_frames >= 16 && *options.audio_buffer_frames <= 32768,
                 "a sound buffer outside 16 to 32768 frames");
   }
-  fuzz::check(options.video_width > 0 && options.video_width <= 7680 && options.video_height > 0 &&
-                  options.video_height <= 4320 && options.video_width % 2 == 0 &&
-                  options.video_height % 2 == 0,
-              "a video size that is not even or beyond 7680x4320");
+  fuzz::check(options.video_width >= 320 && options.video_width <= 7680 &&
+                  options.video_height >= 200 && options.video_height <= 4320 &&
+                  options.video_width % 2 == 0 && options.video_height % 2 == 0,
+              "a video size that is not even or outside 320x200 to 7680x4320");
+  for (const frontend::Shot& shot : options.shots) {
+    std::string extension = shot.file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    fuzz::check(extension == ".png", "a shot whose name does not end in .png");
+  }
+  if (options.headless) {
+    fuzz::check(!options.fullscreen && options.window_scale == 3 && options.volume_percent == 100 &&
+                    !options.audio_buffer_frames,
+                "a window option taken with --headless");
+  }
   if (options.start_at) {
     if (const std::string* part = std::get_if<std::string>(&*options.start_at)) {
-      bool known = false;
-      for (const intro::ShowEntry& entry : intro::show_order())
-        known = known || entry.name == *part;
-      fuzz::check(known, "a part to start at that the show does not have");
+      const std::span<const intro::ShowEntry> parts = intro::show_order();
+      fuzz::check(std::any_of(parts.begin(), parts.end(),
+                              [&](const intro::ShowEntry& entry) { return entry.name == *part; }),
+                  "a part to start at that the show does not have");
     } else {
       const pc::Picos moment = std::get<pc::Picos>(*options.start_at);
       fuzz::check(moment >= 0 && moment <= kLongestTime, "a moment to start at out of range");

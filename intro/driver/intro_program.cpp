@@ -2,8 +2,8 @@
 
 #include "intro/data/song_module.h"
 #include "intro/driver/show_order.h"
-#include "intro/parts/common/unchained_pages.h"
 #include "intro/show/program_constants.h"
+#include "intro/show/retrace_wait.h"
 
 namespace intro {
 

@@ -1,7 +1,7 @@
 // The intro driver: the program's main flow. It asks which sound card is
 // present, stages the song module as "distort.tbm", starts the chosen player,
 // runs the five visual parts in their fixed order with a pause of 60 vertical
-// retraces before the last, then stops the music, deletes the scratch file,
+// retraces before the last, then deletes the scratch file, stops the music,
 // returns to text mode and exits through DOS.
 #pragma once
 

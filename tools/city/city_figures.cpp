@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "intro/data/city_data.h"
-#include "intro/parts/city/city_part.h"
-#include "intro/parts/city/city_renderer.h"
+#include "intro/parts/city/city.h"
 #include "intro/show/testing/part_harness.h"
 #include "tools/preview_png/preview_png.h"
 #include "tools/preview_png/shown_pictures.h"
@@ -122,7 +122,11 @@ Vanished vanished_face(const intro::CityScene& scene, const Camera& camera) {
 
 // Every retrace: the step the flight shows, and the pictures every 0.25 s.
 struct CityWatcher : pc::Vga::Monitor {
-  const intro::city::City* city = nullptr;
+  // The part's step counter. The frame loop reads it right after each
+  // retrace's start, so the picture shown at a retrace is that of the step
+  // the counter held at the retrace before.
+  const intro::Part* city = nullptr;
+  int shown_step = 0;
   preview::TimedSampler sampler{pc::kPicosPerSecond / 4};
   std::vector<double> sample_times;
   std::vector<int> sample_steps;
@@ -135,12 +139,13 @@ struct CityWatcher : pc::Vga::Monitor {
     sampler.retrace(vga, now);
     if (sampler.pictures.size() != before) {
       sample_times.push_back(pc::picos_to_seconds(now));
-      sample_steps.push_back(city->frame_step());
+      sample_steps.push_back(shown_step);
     }
     // The shutter's first step takes the top frame line off row 23.
     vga.scanout(pixels.data());
     shutter = shutter || pixels[kWidth * (kViewportTop - 1)] != 1;
-    if (!shutter) flight_steps.push_back(city->frame_step());
+    if (!shutter) flight_steps.push_back(shown_step);
+    shown_step = static_cast<int>(city->ticks_seen());
   }
 };
 
@@ -153,11 +158,11 @@ int main(int argc, char** argv) {
   }
   intro::testing::PartHarness harness;
   harness.start_ticks();
-  intro::city::City city(harness.context());
+  const std::unique_ptr<intro::Part> city = intro::city::make_part(harness.context());
   CityWatcher watcher;
-  watcher.city = &city;
+  watcher.city = city.get();
   harness.machine.vga().set_monitor(&watcher);
-  city.run();
+  city->run();
 
   // Walls filling the view.
   const std::vector<preview::ShownPicture>& pictures = watcher.sampler.pictures;

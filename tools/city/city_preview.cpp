@@ -11,17 +11,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "intro/parts/city/city_part.h"
-#include "intro/parts/city/city_renderer.h"
-#include "intro/show/testing/part_harness.h"
+#include "intro/parts/city/city.h"
 #include "machine/testing/scripted_host.h"
 #include "tools/city/city_design.h"
+#include "tools/preview_png/part_show.h"
 #include "tools/preview_png/preview_png.h"
-#include "tools/preview_png/shown_pictures.h"
 
 namespace {
 
@@ -75,23 +74,15 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
   const intro::CityPath path = city_tool::build_path();
   pc::testing::ScriptedHost host;
   pc::Machine machine(host);
-  machine.bios().set_video_mode(0x13);
-  intro::UnchainedPages pages(machine);
-  pages.switch_from_mode13();
-  for (int page = 0; page < 2; ++page) {
-    pages.fill_rows(page, 23, 23, 1);
-    pages.fill_rows(page, 175, 175, 1);
-  }
-  intro::city::CityRenderer renderer(pages, scene.points, scene.faces);
+  const std::unique_ptr<intro::city::Frames> frames = intro::city::make_frames(machine, scene);
   const int columns = std::min<int>(4, static_cast<int>(steps.size()));
   const int rows = (static_cast<int>(steps.size()) + columns - 1) / columns;
   Image image(columns * 324, rows * 154);
   std::vector<uint8_t> pixels(320 * 200);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const auto s = static_cast<std::size_t>(std::clamp(steps[i], 0, intro::kCityPathSteps - 1));
-    renderer.draw_frame(
-        {path.translation_x[s], path.translation_z[s], path.heading[s], path.tilt[s]});
-    const uint16_t page = pages.back_page_offset();
+    const uint16_t page =
+        frames->show({path.translation_x[s], path.translation_z[s], path.heading[s], path.tilt[s]});
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         pixels[y * 320 + x] =
@@ -108,20 +99,6 @@ int sheet_mode(const char* out, const std::vector<int>& steps) {
   return write_png(out, image) ? 0 : 1;
 }
 
-int show_mode(const char* out, long first, long every, long count) {
-  intro::testing::PartHarness harness;
-  pc::Machine& machine = harness.machine;
-  harness.start_ticks();
-  preview::RetraceRecorder recorder;
-  recorder.first = first, recorder.every = every, recorder.count = count;
-  machine.vga().set_monitor(&recorder);
-  intro::city::City city(harness.context());
-  city.run();
-  std::printf("%ld retraces, last step drawn %d\n", recorder.seen, city.frame_step());
-  if (recorder.pictures.empty()) return 1;
-  return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +110,8 @@ int main(int argc, char** argv) {
     return sheet_mode(argv[2], steps);
   }
   if (mode == "show" && argc == 6)
-    return show_mode(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
+    return preview::show_part(argv[2], {std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5])},
+                              intro::city::make_part);
   std::fprintf(
       stderr,
       "usage: city_preview map OUT.png | sheet OUT.png STEP... | show OUT.png FIRST EVERY N\n");

@@ -5,10 +5,11 @@
 // full) into one picture, four frames to a row.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "intro/parts/credits/credits_part.h"
+#include "intro/parts/credits/credits.h"
 #include "intro/show/testing/part_harness.h"
 #include "tools/preview_png/preview_png.h"
 #include "tools/preview_png/shown_pictures.h"
@@ -20,13 +21,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   intro::testing::PartHarness harness;
-  intro::credits::Credits credits(harness.context(), intro::large_font(), intro::credits_text(),
-                                  intro::wave_table());
   harness.start_ticks();
-  credits.start_up();
+  const std::unique_ptr<intro::credits::Frames> credits =
+      intro::credits::make_frames(harness.context());
   std::vector<preview::ShownPicture> pictures;
   for (int frame = 1;; ++frame) {
-    const bool more = credits.frame();
+    const bool more = credits->frame();
     if (frame % every == 0 || !more)
       pictures.push_back(preview::shown_picture(harness.machine.vga()));
     if (!more) break;

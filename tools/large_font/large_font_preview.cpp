@@ -1,4 +1,4 @@
-// Looks at the large-letter font in the title's colours:
+// Looks at the large-letter font in the large letters' colours:
 //   large_font_preview FONT OUT.png [TEXT]
 // FONT is a font file as stored (intro/data/large_font.bin). Without TEXT the
 // picture is the whole sheet; with it, TEXT ('A' to 'Z' and '[') in lines of
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "intro/data/large_font.h"
-#include "intro/parts/title/title_palette.h"
+#include "intro/parts/common/large_font_palette.h"
 #include "tools/preview_png/preview_png.h"
 
 namespace {
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "large_font_preview: %s is not a font file\n", argv[1]);
     return 1;
   }
-  const auto& dac = intro::title::kTitlePalette;
+  constexpr intro::Palette dac = intro::large_font_palette();
   constexpr int kSheetRows = intro::kGlyphSize * intro::kFontSheetBands;
   if (argc == 3) {
     preview::RgbImage image(intro::kFontSheetWidth * kScale, kSheetRows * kScale);

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "intro/data/maze_data.h"
+#include "intro/parts/maze/maze.h"
 #include "tools/maze/maze_design.h"
 #include "tools/maze/maze_pictures.h"
 #include "tools/maze/maze_run.h"
+#include "tools/preview_png/part_show.h"
 #include "tools/preview_png/preview_png.h"
-#include "tools/preview_png/shown_pictures.h"
 
 namespace {
 
@@ -83,16 +84,6 @@ int map_mode(const char* out) {
   return write_png(out, image) ? 0 : 1;
 }
 
-int show_mode(const char* out, long first, long every, long count) {
-  preview::RetraceRecorder recorder;
-  recorder.first = first, recorder.every = every, recorder.count = count;
-  const maze_tool::MazeRun run = maze_tool::run_maze(recorder);
-  std::printf("%ld retraces, %u frames, script index %u\n", recorder.seen, run.frames,
-              run.script_index);
-  if (recorder.pictures.empty()) return 1;
-  return write_png(out, preview::contact_sheet(recorder.pictures)) ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +91,8 @@ int main(int argc, char** argv) {
   if (mode == "pictures" && argc == 3) return pictures_mode(argv[2]);
   if (mode == "map" && argc == 3) return map_mode(argv[2]);
   if (mode == "show" && argc == 6)
-    return show_mode(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
+    return preview::show_part(argv[2], {std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5])},
+                              intro::maze::make_part, maze_tool::as_after_the_city);
   std::fprintf(stderr,
                "usage: maze_preview pictures OUT.png | map OUT.png | show OUT.png FIRST EVERY N\n");
   return 2;

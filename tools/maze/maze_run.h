@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
-#include "machine/vga.h"
+#include "machine/machine.h"
 
 namespace maze_tool {
 
-struct MazeRun {
-  uint32_t frames = 0;
-  uint16_t script_index = 0;
-};
+// As the city leaves the machine for the maze: the program's memory block
+// shrunk to its size, the unchained layout.
+void as_after_the_city(pc::Machine& machine);
 
-MazeRun run_maze(pc::Vga::Monitor& monitor);
+// Runs the part to its end.
+void run_maze(pc::Vga::Monitor& monitor);
 
 }  // namespace maze_tool

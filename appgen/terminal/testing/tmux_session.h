@@ -75,7 +75,16 @@ class TmuxSession {
   // Keys by tmux name ("Up", "F1", "Enter", "C-c", "x").
   void send_keys(const std::vector<std::string>& keys) {
     std::string command = "send-keys -t test";
+    // g++ 12 at -O3 sees an overlapping copy in std::string's operator+ that
+    // cannot happen (a known false positive of its -Wrestrict); off here only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     for (const std::string& key : keys) command += " " + shell_quote(key);
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
     tmux(command);
   }
   // Text typed as it stands.

@@ -22,7 +22,16 @@ int main() {
     console.set_cursor_type(12, 13);
     for (;;) {
       const uint8_t key = console.ReadKey();
+      // g++ 12 at -O3 sees an overlapping copy in std::string's operator+ that
+      // cannot happen (a known false positive of its -Wrestrict); off here only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
       console.Write(" " + std::to_string(key));
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
       if (key == 'q') return;
       if (key == 'h') console.set_cursor_type(1, 0);
       if (key == 'e') throw appgen::ProgramExit{3, "Runtime error 003 at 0000:0000."};

@@ -12,6 +12,7 @@ extern "C" {
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -146,6 +147,19 @@ std::vector<uint8_t> tone(int frames, int rate) {
   return bytes;
 }
 
+// A headless run of the show with `options` and `frontend`, its DOS
+// directory `directory`; gives the exit code.
+int run_show(Options options, Frontend& frontend, const std::filesystem::path& directory,
+             std::ostringstream& errors) {
+  options.headless = true;
+  testing::ScriptedConsole console("14");
+  SessionSetup setup;
+  setup.machine.dos_directory = directory;
+  setup.captures = native_captures();
+  IntroSession session(options, console, frontend, errors, setup);
+  return session.run();
+}
+
 class VideoWriterTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(VideoWriterTest, RecordsEveryRetraceWithItsSoundAndReadsBackAsWritten) {
@@ -195,6 +209,72 @@ TEST_P(VideoWriterTest, RecordsEveryRetraceWithItsSoundAndReadsBackAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, VideoWriterTest, ::testing::Values("mp4", "mkv", "webm"));
 
+// A video of another shape than 4:3: each VGA pixel the same whole block,
+// the largest that fits, centred, and the bars around it black.
+struct VideoShape {
+  int width, height;
+  int block_width, block_height;  // one VGA pixel
+};
+
+class VideoOfAnotherShape : public ::testing::TestWithParam<VideoShape> {};
+
+TEST_P(VideoOfAnotherShape, KeepsWholeEqualPixelsCentredOnBlack) {
+  const VideoShape& shape = GetParam();
+  testing::ScratchDirectory directory;
+  const std::filesystem::path file = directory / "shape.mp4";
+  std::ostringstream errors;
+  VideoWriter writer(errors);
+  ASSERT_TRUE(writer.open(file, shape.width, shape.height)) << errors.str();
+  // A checkerboard of single VGA pixels, white and dark grey: any row or
+  // column of another size shifts every block after it.
+  Frame checker;
+  checker.palette[0] = {64, 64, 64};
+  checker.palette[1] = {255, 255, 255};
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      checker.pixels[static_cast<size_t>(y * Frame::kWidth + x)] =
+          static_cast<uint8_t>((x + y) % 2);
+    }
+  }
+  for (int i = 0; i < 3; ++i) writer.retrace(checker, i == 0);
+  ASSERT_TRUE(writer.close()) << errors.str();
+
+  const ReadBack back = read_back(file, 1);
+  ASSERT_EQ(back.rgb.size(), static_cast<size_t>(shape.width * shape.height * 3));
+  const int picture_width = Frame::kWidth * shape.block_width;
+  const int picture_height = Frame::kHeight * shape.block_height;
+  const int left = (shape.width - picture_width) / 2;
+  const int top = (shape.height - picture_height) / 2;
+  int64_t wrong_in_picture = 0;
+  int64_t lit_in_bars = 0;
+  for (int y = 0; y < shape.height; ++y) {
+    for (int x = 0; x < shape.width; ++x) {
+      const uint8_t* got = &back.rgb[static_cast<size_t>((y * shape.width + x) * 3)];
+      const int brightest = std::max({got[0], got[1], got[2]});
+      const bool in_picture =
+          x >= left && x < left + picture_width && y >= top && y < top + picture_height;
+      if (!in_picture) {
+        lit_in_bars += brightest > 24;
+        continue;
+      }
+      const bool white = ((x - left) / shape.block_width + (y - top) / shape.block_height) % 2 != 0;
+      wrong_in_picture += white != (brightest > 160);
+    }
+  }
+  EXPECT_EQ(lit_in_bars, 0);
+  // Within the codec's loss at the blocks' edges.
+  EXPECT_LT(static_cast<double>(wrong_in_picture) / (picture_width * picture_height), 0.005)
+      << wrong_in_picture << " pixels of the picture are not where whole blocks put them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VideoOfAnotherShape,
+                         ::testing::Values(VideoShape{1920, 1080, 4, 5},
+                                           VideoShape{1280, 720, 2, 3}),
+                         [](const auto& param_info) {
+                           return std::to_string(param_info.param.width) + "x" +
+                                  std::to_string(param_info.param.height);
+                         });
+
 TEST(VideoWriter, AFileThatCannotBeMadeIsAClearErrorAndLeavesNothing) {
   testing::ScratchDirectory directory;
   std::filesystem::create_directory(directory / "in_the_way.mp4");
@@ -240,22 +320,15 @@ TEST(VideoWriter, ADiskThatFillsOnTheWayIsReportedAndThePartialFileRemoved) {
 TEST(VideoOfTheShow, HoldsEveryRetraceAndTheShotsPictureAtItsTime) {
   testing::ScratchDirectory directory;
   Options options;
-  options.headless = true;
   options.video_file = directory / "show.mp4";
   constexpr double kShotSeconds = 3.0;
   options.shots.push_back(
       {static_cast<pc::Picos>(kShotSeconds * pc::kPicosPerSecond), directory / "shot.png"});
   options.time_limit = 4 * pc::kPicosPerSecond;
-  testing::ScriptedConsole console("14");
   Frontend headless;
   std::ostringstream errors;
-  SessionSetup setup;
-  setup.machine.dos_directory = directory.path();
-  setup.captures = native_captures();
-  {
-    IntroSession session(options, console, headless, errors, setup);
-    EXPECT_EQ(session.run(), kTimeLimitExitCode) << errors.str();
-  }
+  EXPECT_EQ(run_show(options, headless, directory.path(), errors), kTimeLimitExitCode)
+      << errors.str();
   // The picture shown at 3 s was latched by the last retrace before it: the
   // retraces come at 412/449 of each frame period.
   const double period = 1 / kRetraceHz;
@@ -294,6 +367,58 @@ TEST(VideoOfTheShow, HoldsEveryRetraceAndTheShotsPictureAtItsTime) {
     colours.insert(uint32_t{shot[i]} << 16 | uint32_t{shot[i + 1]} << 8 | shot[i + 2]);
   }
   EXPECT_GE(colours.size(), 4u);
+}
+
+// Notes the first picture the frontend saw.
+class FirstPictureFrontend : public Frontend {
+ public:
+  bool wants_frames() const override { return true; }
+  void frame_shown(const Frame& frame) override {
+    if (!first) first = frame;
+  }
+  std::optional<Frame> first;
+};
+
+// With --start-at the video opens with the part, at its first retrace, and
+// the skipped show is never encoded.
+TEST(VideoOfTheShow, StartingAtAPartBeginsWithItsFirstRetrace) {
+  testing::ScratchDirectory directory;
+  Options options;
+  options.start_at = "maze";
+  options.video_file = directory / "maze.mkv";
+  options.video_width = Frame::kWidth;
+  options.video_height = Frame::kHeight;
+  constexpr double kEnd = 38;
+  options.time_limit = static_cast<pc::Picos>(kEnd * pc::kPicosPerSecond);
+  FirstPictureFrontend frontend;
+  std::ostringstream errors;
+  EXPECT_EQ(run_show(options, frontend, directory.path(), errors), kTimeLimitExitCode)
+      << errors.str();
+  ASSERT_TRUE(frontend.first);
+  const double first_retrace = pc::picos_to_seconds(frontend.first->time);
+  ASSERT_GT(first_retrace, 30);
+  ASSERT_LT(first_retrace, kEnd - 1);
+  const ReadBack back = read_back(options.video_file, 0);
+  // Every retrace from there to the limit, and the few the program's own end
+  // takes after it.
+  const double retraces = (kEnd - first_retrace) * kRetraceHz;
+  EXPECT_GE(static_cast<double>(back.video_frames), retraces - 1);
+  EXPECT_LE(static_cast<double>(back.video_frames), retraces + 3);
+  EXPECT_NEAR(back.duration, static_cast<double>(back.video_frames) / kRetraceHz, 0.05);
+  ASSERT_TRUE(back.has_audio);
+  EXPECT_GT(back.audio_peak, 0.05);
+  // The first frame is the maze's first picture, within the codec's loss.
+  ASSERT_EQ(back.rgb.size(), size_t{Frame::kWidth} * Frame::kHeight * 3);
+  double error = 0;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      const Rgb want = frontend.first->colour_at(x, y);
+      const uint8_t* got = &back.rgb[static_cast<size_t>((y * Frame::kWidth + x) * 3)];
+      error += std::abs(got[0] - want.red) + std::abs(got[1] - want.green) +
+               std::abs(got[2] - want.blue);
+    }
+  }
+  EXPECT_LT(error / (320.0 * 200 * 3), 12.0);
 }
 
 }  // namespace

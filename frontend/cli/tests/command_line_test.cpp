@@ -93,8 +93,7 @@ TEST(CommandLine, NoOptionsKeepTheOriginalsBehaviour) {
 }
 
 TEST(CommandLine, TakesEveryOption) {
-  const Parsed parsed = parse({"--headless",
-                               "--wav",
+  const Parsed parsed = parse({"--wav",
                                "show.wav",
                                "--shot",
                                "10:city.png",
@@ -128,7 +127,7 @@ TEST(CommandLine, TakesEveryOption) {
                                "256"});
   ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
   const Options& options = std::get<Options>(parsed.result);
-  EXPECT_TRUE(options.headless);
+  EXPECT_FALSE(options.headless);
   EXPECT_EQ(options.wav_file, "show.wav");
   ASSERT_EQ(options.shots.size(), 2u);
   EXPECT_EQ(options.shots[0].time, 10 * pc::kPicosPerSecond);
@@ -158,7 +157,8 @@ TEST_P(BadCommandLine, IsReportedWithExitCodeTwo) {
   const Parsed parsed = parse(GetParam());
   ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
   EXPECT_EQ(std::get<int>(parsed.result), kUsageExitCode);
-  EXPECT_FALSE(parsed.err.empty());
+  // In the program's name, as its other messages.
+  EXPECT_TRUE(parsed.err.starts_with("intro: ")) << parsed.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,8 +179,62 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<const char*>{"--video-size", "640"},
         std::vector<const char*>{"--video-size", "8000x400"},
         std::vector<const char*>{"--video-size", "0x0"},
+        std::vector<const char*>{"--video-size", "318x200"},
         std::vector<const char*>{"--start-at", "pause"}, std::vector<const char*>{"--start-at"},
-        std::vector<const char*>{"extra"}));
+        std::vector<const char*>{"--headless", "--audio-buffer", "256"},
+        std::vector<const char*>{"--video", "show"},
+        std::vector<const char*>{"--video", "show.mp4.part"},
+        std::vector<const char*>{"--shot", "10:city"}, std::vector<const char*>{"extra"}));
+
+struct MistakeCase {
+  std::vector<const char*> args;
+  const char* says;  // the usage error's line
+};
+
+class MistakeExplained : public ::testing::TestWithParam<MistakeCase> {};
+
+TEST_P(MistakeExplained, SaysWhatIsWrong) {
+  const Parsed parsed = parse(GetParam().args);
+  ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+  EXPECT_EQ(std::get<int>(parsed.result), kUsageExitCode);
+  EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), GetParam().says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, MistakeExplained,
+    ::testing::Values(
+        MistakeCase{{"--video-size", "641x480"},
+                    "intro: --video-size: the width and the height must be even numbers"},
+        MistakeCase{{"--video-size", "320x199"},
+                    "intro: --video-size: the width and the height must be even numbers"},
+        MistakeCase{{"--video-size", "300x200"},
+                    "intro: --video-size: the size must be from 320x200 to 7680x4320"},
+        MistakeCase{{"--video-size", "1280-960"},
+                    "intro: --video-size: expected WxH, e.g. 1280x960"},
+        MistakeCase{{"--shot", "10:city.jpg"},
+                    "intro: --shot: a shot is a PNG: its name ends in .png"},
+        MistakeCase{{"--video", "show.avi"},
+                    "intro: --video: a video's name ends in .mp4, .mkv or .webm"},
+        MistakeCase{{"--headless", "--fullscreen"}, "intro: --headless excludes --fullscreen"},
+        MistakeCase{{"--scale", "2", "--headless"}, "intro: --headless excludes --scale"},
+        MistakeCase{{"--headless", "--scaling", "integer"}, "intro: --headless excludes --scaling"},
+        MistakeCase{{"--headless", "--filter", "linear"}, "intro: --headless excludes --filter"},
+        MistakeCase{{"--headless", "--volume", "50"}, "intro: --headless excludes --volume"},
+        MistakeCase{{"--colour"}, "intro: The following argument was not expected: --colour"}));
+
+TEST(CommandLine, HeadlessTakesTheCapturesAndNamesItsShotsInAnyCase) {
+  const Parsed parsed = parse({"--headless", "--wav", "show.wav", "--video", "show.WEBM", "--shot",
+                               "1:A.PNG", "--time-limit", "3", "--start-at", "maze"});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
+  const Options& options = std::get<Options>(parsed.result);
+  EXPECT_TRUE(options.headless);
+  EXPECT_EQ(options.video_file, "show.WEBM");
+  ASSERT_EQ(options.shots.size(), 1u);
+  EXPECT_EQ(options.shots[0].file, "A.PNG");
+  // The window's options keep their defaults.
+  EXPECT_EQ(options.window_scale, 3);
+  EXPECT_EQ(options.volume_percent, 100);
+}
 
 TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
   const Parsed parsed = parse({"--help"});

@@ -25,6 +25,12 @@ inline std::string trimmed(const std::string& text) {
 // The "Options:" block of the help, without -h,--help. Descriptions start
 // in one column, that of the help option's; one that does not fit beside its
 // option, or goes on, continues on the lines below.
+// g++ 12 at -O3 sees an overlapping copy in std::string's operator+ that
+// cannot happen (a known false positive of its -Wrestrict); off for this function.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 inline std::vector<OptionText> help_options() {
   const char* argv[] = {"intro", "--help"};
   std::ostringstream out;
@@ -55,5 +61,8 @@ inline std::vector<OptionText> help_options() {
   }
   return options;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace frontend::testing

@@ -13,10 +13,19 @@ namespace frontend {
 namespace {
 
 // troff's "\-" is a plain "-" in the page as read.
+// g++ 12 at -O3 sees an overlapping copy in std::string::replace that cannot
+// happen (a known false positive of its -Wrestrict); off for this function.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string unescaped(std::string line) {
   for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
   return line;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 // The options of the page's OPTIONS section as synopses ("--wav FILE"), from
 // its ".B --name" and ".BI --name \" ARG\"" lines.

@@ -156,5 +156,60 @@ INSTANTIATE_TEST_SUITE_P(Starts, NoWindowManager, ::testing::Values(false, true)
                            return std::string(test.param ? "Fullscreen" : "Windowed");
                          });
 
+// A scale whose window is larger than the display (Xvfb's 1024 x 768) opens
+// at the largest that fits, and says so.
+struct ScaleCase {
+  int asked;
+  int opened;
+};
+
+class WindowScale : public ::testing::TestWithParam<ScaleCase> {};
+
+void open_scaled(const std::string& display_name, const ScaleCase& scale) {
+  ::setenv("DISPLAY", display_name.c_str(), 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  std::ostringstream errors;
+  {
+    SdlWindow window;
+    SdlWindow::Look look;
+    look.scale = scale.asked;
+    ASSERT_TRUE(window.open(look, errors)) << errors.str();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(window.id()), &width, &height);
+    EXPECT_EQ(width, 320 * scale.opened);
+    EXPECT_EQ(height, 240 * scale.opened);
+  }
+  SDL_Quit();
+  if (scale.opened == scale.asked) {
+    EXPECT_EQ(errors.str(), "");
+  } else {
+    EXPECT_EQ(errors.str(), "intro: a window of --scale " + std::to_string(scale.asked) + " (" +
+                                std::to_string(320 * scale.asked) + " x " +
+                                std::to_string(240 * scale.asked) +
+                                ") does not fit the display (1024 x 768); it opens at --scale " +
+                                std::to_string(scale.opened) + "\n");
+  }
+}
+
+TEST_P(WindowScale, IsTheLargestThatFitsTheDisplay) {
+  if (!testing::have_xvfb()) GTEST_SKIP() << "no Xvfb";
+  const testing::XServer server;
+  ASSERT_FALSE(server.display().empty());
+  EXPECT_EXIT(
+      {
+        open_scaled(server.display(), GetParam());
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScale,
+                         ::testing::Values(ScaleCase{2, 2}, ScaleCase{3, 3}, ScaleCase{4, 3},
+                                           ScaleCase{8, 3}),
+                         [](const auto& test) {
+                           return "Asked" + std::to_string(test.param.asked);
+                         });
+
 }  // namespace
 }  // namespace frontend

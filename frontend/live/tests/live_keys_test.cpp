@@ -3,7 +3,7 @@
 // picture under the next free intro-NNNN.png, Pause holds the show until it
 // comes again, the seek keys end the run with where to see it from, and none
 // reaches the emulated keyboard; the window's title names the part being
-// shown and the moment.
+// shown, the moment and, for a while, the screenshot saved.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -71,6 +71,13 @@ class KeyedLiveRun final : public Frontend {
       ++next_;
     }
     const std::optional<int> stop = live_.time_advanced(machine, now);
+    // The title the run left as it came back, at the times of the keys.
+    if (SDL_Window* window = SDL_GetWindowFromID(1); window != nullptr) {
+      const std::string title = SDL_GetWindowTitle(window);
+      if (titles_after_keys.empty() || titles_after_keys.back() != title) {
+        titles_after_keys.push_back(title);
+      }
+    }
     // Once the run has taken the pause key, it returns only after the key
     // came again.
     if (resumer_.joinable() && !key_waiting() && !resumed_) returned_while_paused = true;
@@ -89,6 +96,8 @@ class KeyedLiveRun final : public Frontend {
   };
   std::vector<Key> keys;
   std::vector<std::string> titles;
+  // Each title the window had when the run came back from a step, once.
+  std::vector<std::string> titles_after_keys;
   bool frontend_key_reached = false;
   bool returned_while_paused = false;
 
@@ -116,7 +125,7 @@ void run_live_with_keys(const fs::path& directory) {
   fs::current_path(directory);
   Options options;
   options.no_sound = true;
-  options.time_limit = 3 * pc::kPicosPerSecond / 2;
+  options.time_limit = 4 * pc::kPicosPerSecond;
   std::ostringstream errors;
   const StopSignals signals;
   std::unique_ptr<Frontend> live = make_live_frontend(options, signals, errors);
@@ -151,6 +160,18 @@ void run_live_with_keys(const fs::path& directory) {
   check(!run.titles.empty() && run.titles.front() == "Quorvane intro: city 0:00",
         "the title names the part and the moment");
   check(errors.str().find("saved intro-0001.png") != std::string::npos, "F12 says what it saved");
+  // The title says it too, for a moment of show time: from the first F12 on
+  // (the second's name replaces the first's) until three seconds after the
+  // second; the moment goes on in whole seconds of show time.
+  check(run.titles_after_keys ==
+            std::vector<std::string>{"Quorvane intro: city 0:00",
+                                     "Quorvane intro: city 0:00 - saved intro-0001.png",
+                                     "Quorvane intro: city 0:00 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:01 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:02 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:03 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:03", "Quorvane intro: city 0:04"},
+        "the title names each screenshot saved for a moment");
   std::_Exit(ok ? 0 : 1);
 }
 

@@ -41,7 +41,16 @@ class XServer {
       if (std::strchr(number, '\n') != nullptr) break;
     }
     ::close(ready[0]);
+    // g++ 12 at -O3 sees an overlapping copy in std::string's operator+ that
+    // cannot happen (a known false positive of its -Wrestrict); off here only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     if (got > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
   }
   ~XServer() { kill(); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -42,14 +43,18 @@ class WatchingFrontend : public Frontend {
     started = true;
     if (on_show_started) on_show_started();
   }
-  std::optional<int> time_advanced(pc::Machine&, pc::Picos) override {
+  std::optional<int> time_advanced(pc::Machine&, pc::Picos now) override {
+    if (on_time) on_time(now);
     if (started && close_window_at_start) return 0;
+    if (close_window_at && now >= *close_window_at) return 0;
     return std::nullopt;
   }
 
   bool started = false;
   bool close_window_at_start = false;
+  std::optional<pc::Picos> close_window_at;
   std::function<void()> on_show_started;
+  std::function<void(pc::Picos)> on_time;
 };
 
 class SessionTest : public ::testing::Test {
@@ -373,7 +378,8 @@ TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
     const pc::testing::FileSizeLimit disk(100'000);
     result = run("14", options);
   }
-  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  // The capture failed: the time limit that ended the run does not say so.
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write " + (directory_ / "show.wav").string()),
             std::string::npos)
       << result.errors;
@@ -388,10 +394,24 @@ TEST_F(SessionTest, CaptureThatFillsTheDiskIsReportedAndLeftValid) {
   EXPECT_EQ(u32(40) % 4, 0u);  // whole stereo frames
 }
 
-TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
+// How a run with a capture that failed on the way comes to its end.
+enum class Ending { kShowsEnd, kTimeLimit, kWindowClosed, kInterrupt };
+
+class CaptureThatFails : public SessionTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(CaptureThatFails, EndsTheRunWithExitCodeOneWhateverEndedIt) {
+  constexpr pc::Picos kEndAt = pc::kPicosPerSecond;
   Options options;
   options.shots = {{pc::kPicosPerSecond / 2, "/dev/full"}};
   WatchingFrontend frontend;
+  switch (GetParam()) {
+    case Ending::kShowsEnd: options.presses = {{150 * pc::kPicosPerSecond, kEscKey}}; break;
+    case Ending::kTimeLimit: options.time_limit = kEndAt; break;
+    case Ending::kWindowClosed: frontend.close_window_at = kEndAt; break;
+    case Ending::kInterrupt:
+      frontend.on_time = [this](pc::Picos now) { console_->interrupt = now >= kEndAt; };
+      break;
+  }
   const Result result = run("14", options, &frontend);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("cannot write /dev/full"), std::string::npos) << result.errors;
@@ -399,12 +419,24 @@ TEST_F(SessionTest, CaptureThatFailsTurnsASuccessIntoExitCodeOne) {
   EXPECT_FALSE(scratch_exists());
 }
 
+std::string ending_name(const ::testing::TestParamInfo<Ending>& ending) {
+  constexpr std::array<const char*, 4> kNames = {"ShowsEnd", "TimeLimit", "WindowClosed",
+                                                 "Interrupt"};
+  return kNames[static_cast<size_t>(ending.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CaptureThatFails,
+                         ::testing::Values(Ending::kShowsEnd, Ending::kTimeLimit,
+                                           Ending::kWindowClosed, Ending::kInterrupt),
+                         ending_name);
+
 TEST_F(SessionTest, ShotAfterTheEndIsReportedAsMissing) {
   Options options;
   options.time_limit = pc::kPicosPerSecond;
   options.shots = {{2 * pc::kPicosPerSecond, directory_ / "late.png"}};
   const Result result = run("14", options);
-  EXPECT_EQ(result.exit_code, kTimeLimitExitCode);
+  // A shot asked for and never taken is a capture that failed.
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.errors.find("no shot"), std::string::npos) << result.errors;
   EXPECT_FALSE(std::filesystem::exists(directory_ / "late.png"));
 }
@@ -574,6 +606,78 @@ INSTANTIATE_TEST_SUITE_P(Cards, StartAtAMoment,
                            return std::string(param.param.typed[0] == '1' ? "Gus" : "Sb") + "At" +
                                   std::to_string(static_cast<int>(param.param.seconds * 100));
                          });
+// With --start-at the times the user gives stay the show's: a shot and a
+// press land where they land in a full run, and the log says every event at
+// its time, the skipped ones included.
+TEST_F(SessionTest, StartAtKeepsTheShowsTimesForShotsPressesAndTheLog) {
+  Options options;
+  options.presses = {{150 * pc::kPicosPerSecond, kEscKey}};
+  options.shots = {{10 * pc::kPicosPerSecond, directory_ / "full.png"}};
+  const Result full_run = run("14", options);
+  ASSERT_EQ(full_run.exit_code, 0) << full_run.errors;
+  options.start_at = "credits";
+  options.shots = {{10 * pc::kPicosPerSecond, directory_ / "skipped.png"}};
+  const Result skipping_run = run("14", options);
+  ASSERT_EQ(skipping_run.exit_code, 0) << skipping_run.errors;
+  ASSERT_EQ(skipping_run.log.size(), full_run.log.size());
+  for (size_t i = 0; i < full_run.log.size(); ++i) {
+    EXPECT_EQ(skipping_run.log[i], full_run.log[i]) << "line " << i + 1 << " of the log";
+  }
+  // Esc at 150 s ended the credits in both, long before their music ends.
+  EXPECT_EQ(last_event(skipping_run).at("code").text, "0");
+  const std::vector<uint8_t> city = testing::read_bytes(directory_ / "full.png");
+  ASSERT_FALSE(city.empty());
+  EXPECT_EQ(testing::read_bytes(directory_ / "skipped.png"), city);
+}
+
+TEST_F(SessionTest, StartAtRecordsTheWavFromThePartsFirstRetrace) {
+  Options options;
+  options.time_limit = 40 * pc::kPicosPerSecond;
+  options.wav_file = directory_ / "full.wav";
+  const Result full_run = run("14", options);
+  ASSERT_EQ(full_run.exit_code, kTimeLimitExitCode) << full_run.errors;
+  options.start_at = "maze";
+  options.wav_file = directory_ / "maze.wav";
+  RecordingFrontend frontend;
+  const Result skipping_run = run("14", options, &frontend);
+  ASSERT_EQ(skipping_run.exit_code, kTimeLimitExitCode) << skipping_run.errors;
+  ASSERT_FALSE(frontend.shown.empty());
+  const pc::Picos first_retrace = frontend.shown.front().time;
+  ASSERT_GT(first_retrace, 30 * pc::kPicosPerSecond);
+
+  constexpr size_t kHeader = 44;
+  const std::vector<uint8_t> full = testing::read_bytes(directory_ / "full.wav");
+  const std::vector<uint8_t> maze = testing::read_bytes(directory_ / "maze.wav");
+  ASSERT_GT(full.size(), kHeader);
+  ASSERT_GT(maze.size(), kHeader);
+  // The same format in the header, the card's 16-bit stereo.
+  EXPECT_TRUE(std::equal(full.begin() + 20, full.begin() + 36, maze.begin() + 20));
+  const uint32_t rate = testing::u32(full, 24);
+  const size_t full_frames = (full.size() - kHeader) / 4;
+  const size_t maze_frames = (maze.size() - kHeader) / 4;
+  // It begins with the card's sample of the part's first retrace...
+  const double skipped = static_cast<double>(full_frames - maze_frames);
+  EXPECT_NEAR(skipped, pc::picos_to_seconds(first_retrace) * rate, 2.0);
+  // ...and holds exactly what the full run holds from there on.
+  EXPECT_TRUE(std::equal(maze.begin() + kHeader, maze.end(), full.end() - (maze.size() - kHeader)));
+}
+
+TEST_F(SessionTest, StartAtAPartTheRunNeverReachesRecordsNothingAndSaysSo) {
+  Options options;
+  options.start_at = "credits";
+  options.time_limit = 2 * pc::kPicosPerSecond;
+  options.wav_file = directory_ / "credits.wav";
+  const Result result = run("14", options);
+  EXPECT_EQ(result.exit_code, kTimeLimitExitCode) << result.errors;
+  EXPECT_NE(result.errors.find("the run ended before credits started"), std::string::npos)
+      << result.errors;
+  // A valid, empty WAV in the card's format (the GUS's 16-bit stereo).
+  const std::vector<uint8_t> wav = testing::read_bytes(directory_ / "credits.wav");
+  ASSERT_EQ(wav.size(), 44u);
+  EXPECT_EQ(testing::u32(wav, 40), 0u);
+  EXPECT_EQ(wav[22], 2);
+  EXPECT_EQ(wav[34], 16);
+}
 
 }  // namespace
 }  // namespace frontend

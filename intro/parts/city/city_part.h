@@ -12,6 +12,10 @@
 
 namespace intro::city {
 
+// Mode 13h, then the unchained layout with the viewport's frame lines (rows
+// 23 and 175) on both pages.
+void set_up_pages(UnchainedPages& pages);
+
 class City final : public Part {
  public:
   static constexpr uint16_t kPathEnd = kCityPathSteps;

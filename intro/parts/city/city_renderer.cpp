@@ -30,7 +30,6 @@ uint64_t sort_word(int32_t key, std::size_t position) {
 
 // The exchange of one comparison: `held` keeps the smaller key, `other`
 // takes the larger; an equal key (with a higher position) is not exchanged.
-// No branch: in the scene's list order a third of the comparisons exchange.
 void compare_exchange(uint64_t& held, uint64_t& other) {
   const uint64_t word = other;
   const bool exchange = held > (word | kPositionBits);
@@ -40,11 +39,26 @@ void compare_exchange(uint64_t& held, uint64_t& other) {
 
 }  // namespace
 
-void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& out) {
-  const int32_t sin_h = sine_table()[camera.heading];
-  const int32_t cos_h = cosine_table()[camera.heading];
-  const int32_t sin_t = sine_table()[camera.tilt];
-  const int32_t cos_t = cosine_table()[camera.tilt];
+namespace {
+
+// A camera with its heading's and tilt's sines and cosines, looked up once
+// for all the points of a frame.
+struct TurnedCamera {
+  explicit TurnedCamera(const Camera& seen_from)
+      : camera(seen_from),
+        sin_h(sine_table()[seen_from.heading]),
+        cos_h(cosine_table()[seen_from.heading]),
+        sin_t(sine_table()[seen_from.tilt]),
+        cos_t(cosine_table()[seen_from.tilt]) {}
+  const Camera& camera;
+  int32_t sin_h;
+  int32_t cos_h;
+  int32_t sin_t;
+  int32_t cos_t;
+};
+
+void transform_turned(const CityPoint& point, const TurnedCamera& turned, CameraPoint& out) {
+  const auto& [camera, sin_h, cos_h, sin_t, cos_t] = turned;
   const int32_t xw = point.x + (camera.translation_x >> 3);
   const int32_t zw = point.z + (camera.translation_z >> 3);
   const int16_t x1 = static_cast<int16_t>((xw * cos_h - zw * sin_h) >> 11);
@@ -63,30 +77,45 @@ void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& 
   out.screen.y = saturate16((128 * out.y) / d + kCentreRow);
 }
 
+// Passes `first` to `first` + P at a time: each later position meets pass
+// `first`, then the next, and so on, just as when the passes run one after
+// the other, but the held entries are independent chains that the processor
+// overlaps. Held in locals (each index a constant), they stay in registers;
+// their keys stay in ascending order (each pass gets only entries the one
+// before did not keep), so an entry whose key is not below the last held
+// key passes them all unchanged, as most do.
+constexpr std::size_t kPassesTogether = 8;
+template <std::size_t... P>
+void run_passes(std::vector<uint64_t>& words, std::size_t first, std::index_sequence<P...>) {
+  constexpr std::size_t kLast = sizeof...(P) - 1;
+  for (std::size_t p = first; p < first + kLast; ++p) {
+    for (std::size_t j = p + 1; j <= first + kLast; ++j) compare_exchange(words[p], words[j]);
+  }
+  std::array<uint64_t, sizeof...(P)> held = {words[first + P]...};
+  for (std::size_t j = first + kLast + 1; j < words.size(); ++j) {
+    uint64_t word = words[j];
+    if (held[kLast] <= (word | kPositionBits)) continue;
+    (compare_exchange(held[P], word), ...);
+    words[j] = word;
+  }
+  ((words[first + P] = held[P]), ...);
+}
+
+}  // namespace
+
+void transform_point(const CityPoint& point, const Camera& camera, CameraPoint& out) {
+  transform_turned(point, TurnedCamera(camera), out);
+}
+
 void exchange_sort(std::span<FaceEntry> entries) {
   std::vector<uint64_t> words(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) words[i] = sort_word(entries[i].depth_key, i);
   const std::size_t count = words.size();
-  // Four passes at a time: each later position meets pass i, then i + 1, and
-  // so on, just as when the passes run one after the other, but the four
-  // held entries are independent chains that the processor overlaps.
-  constexpr std::size_t kPasses = 4;
   std::size_t i = 0;
-  for (; i + kPasses <= count; i += kPasses) {
-    std::array<uint64_t, kPasses> held;
-    for (std::size_t p = 0; p < kPasses; ++p) {
-      held[p] = words[i + p];
-      for (std::size_t j = i + p + 1; j < i + kPasses; ++j) compare_exchange(held[p], words[j]);
-    }
-    for (std::size_t j = i + kPasses; j < count; ++j) {
-      for (std::size_t p = 0; p < kPasses; ++p) compare_exchange(held[p], words[j]);
-    }
-    for (std::size_t p = 0; p < kPasses; ++p) words[i + p] = held[p];
-  }
+  for (; i + kPassesTogether <= count; i += kPassesTogether)
+    run_passes(words, i, std::make_index_sequence<kPassesTogether>());
   for (; i < count; ++i) {
-    uint64_t held = words[i];
-    for (std::size_t j = i + 1; j < count; ++j) compare_exchange(held, words[j]);
-    words[i] = held;
+    for (std::size_t j = i + 1; j < count; ++j) compare_exchange(words[i], words[j]);
   }
   const std::vector<FaceEntry> unsorted(entries.begin(), entries.end());
   for (std::size_t k = 0; k < count; ++k) entries[k] = unsorted[words[k] & kPositionBits];
@@ -124,8 +153,9 @@ void CityRenderer::draw_backdrop(int tilt) {
 }
 
 void CityRenderer::transform(const Camera& camera) {
+  const TurnedCamera turned(camera);
   for (std::size_t i = 0; i < points_.size(); ++i)
-    transform_point(points_[i], camera, camera_points_[i]);
+    transform_turned(points_[i], turned, camera_points_[i]);
 }
 
 void CityRenderer::order_faces() {

@@ -5,28 +5,12 @@
 namespace intro {
 
 namespace {
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr uint16_t kCrtc = 0x3D4;
 
 void write_indexed(pc::Machine& machine, uint16_t port, uint8_t index, uint8_t value) {
   machine.out16(port, static_cast<uint16_t>(value << 8 | index));
 }
 }  // namespace
-
-void start_wait(pc::Machine& machine) {
-  while (machine.in8(kInputStatus) & kVerticalRetrace) {
-  }
-  while (!(machine.in8(kInputStatus) & kVerticalRetrace)) {
-  }
-}
-
-void end_wait(pc::Machine& machine) {
-  while (!(machine.in8(kInputStatus) & kVerticalRetrace)) {
-  }
-  while (machine.in8(kInputStatus) & kVerticalRetrace) {
-  }
-}
 
 void UnchainedPages::switch_from_mode13() {
   write_indexed(machine_, kSequencerIndex, 0x04, 0x06);

@@ -17,12 +17,6 @@ inline constexpr int kRowBytes = 80;
 inline constexpr std::array<uint16_t, 2> kPageOffsets = {0, 16000};
 inline constexpr uint8_t kAllPlanes = 0x0F;
 
-// Polls of input status bit 3 (vertical retrace). The `start wait` returns at
-// the start of the next retrace: while the bit is set, then until it is set.
-// The `end wait` returns at the end of a retrace: until set, then while set.
-void start_wait(pc::Machine& machine);
-void end_wait(pc::Machine& machine);
-
 class UnchainedPages {
   static constexpr uint16_t kSequencerIndex = 0x3C4;
   static constexpr uint8_t kMapMaskIndex = 0x02;

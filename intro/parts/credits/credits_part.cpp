@@ -5,7 +5,7 @@
 
 #include "intro/parts/common/large_font_palette.h"
 #include "intro/parts/common/palette.h"
-#include "intro/parts/common/unchained_pages.h"
+#include "intro/show/retrace_wait.h"
 
 namespace intro::credits {
 
@@ -91,6 +91,7 @@ void Credits::start_up() {
   // Never removed: the routine stays enabled until the player stops.
   context_.hooks.install(pc::member_routine<&Credits::tick>(this));
   ring_.fill(0);
+  blank_halves_.fill(true);
   load_palette(machine, kPalette);
 }
 
@@ -112,6 +113,7 @@ bool Credits::frame() {
 }
 
 void Credits::store_glyph_row() {
+  bool blank = true;
   for (int k = 0; k < kCreditsLineLength; ++k) {
     const uint8_t c = text_[text_position_ + k];
     const auto glyph_row =
@@ -120,7 +122,13 @@ void Credits::store_glyph_row() {
               ring_.begin() + store_position_ + kFirstCopyAt + kGlyphSize * k);
     std::copy(glyph_row.begin(), glyph_row.end(),
               ring_.begin() + store_position_ + kSecondCopyAt + kGlyphSize * k);
+    blank = blank && std::all_of(glyph_row.begin(), glyph_row.end(),
+                                 [](uint8_t pixel) { return pixel == 0; });
   }
+  // Only the glyph bytes are ever written: both halves hold this glyph row.
+  const std::size_t half = store_position_ / kHalfLineBytes;
+  blank_halves_[half] = blank;
+  blank_halves_[half + 1] = blank;
   glyph_row_offset_ = static_cast<uint16_t>(glyph_row_offset_ + kFontSheetWidth);
   if (glyph_row_offset_ == kFontBandBytes) {
     glyph_row_offset_ = 0;
@@ -141,8 +149,13 @@ void Credits::draw_rows(uint16_t source) {
     const uint16_t* sources = walk.data();
     const std::size_t count = walk.size();
     uint8_t* pixels = row_pixels_.data();
+    if (blank_halves_[source / kHalfLineBytes]) {
+      // Nearly half the rows: the gaps within and between the letters.
+      std::fill_n(pixels, count, 0);
+    } else {
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < count; ++i) pixels[i] = line[sources[i]];
+      for (std::size_t i = 0; i < count; ++i) pixels[i] = line[sources[i]];
+    }
     screen_.write_row(wave_[l] - kColumnOffset, y,
                       std::span<const uint8_t>(row_pixels_).first(walk.size()));
     source = advance(source, kHalfLineBytes);

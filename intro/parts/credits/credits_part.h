@@ -14,6 +14,7 @@
 #include "intro/data/credits_data.h"
 #include "intro/data/large_font.h"
 #include "intro/parts/common/mode13_screen.h"
+#include "intro/parts/credits/credits.h"
 #include "intro/show/part.h"
 
 namespace intro::credits {
@@ -43,7 +44,7 @@ inline constexpr int kWidestRow = 249;
 // source bytes and copies the others, margins included.
 std::vector<uint16_t> shrink_walk(int n);
 
-class Credits final : public Part {
+class Credits final : public Part, public Frames {
  public:
   // `text`: lines of 11 characters 'A' to '[' and their 0 byte; `wave`:
   // entries 70 to 129. Throws std::invalid_argument for a text, a font or a
@@ -56,7 +57,7 @@ class Credits final : public Part {
   // The entry's two halves: the start-up, and one frame of the loop, which
   // says whether another follows.
   void start_up();
-  bool frame();
+  bool frame() override;
 
   // The tick routine the players call through the tick hook.
   void tick() { tick_flag_ = 1; }
@@ -83,6 +84,9 @@ class Credits final : public Part {
   Mode13Screen screen_;
 
   std::array<uint8_t, kLineRingBufferBytes> ring_{};
+  // Whether each 270-byte half of the buffer holds only 0 bytes, so that a
+  // row drawn from it needs no walk.
+  std::array<bool, kLineRingBufferBytes / kHalfLineBytes> blank_halves_{};
   std::array<uint8_t, kHalfLineBytes> row_pixels_{};
   // shrink_walk(n) for every row width, made once: a row is then one lookup
   // a pixel.

@@ -19,13 +19,6 @@ inline constexpr int16_t kRisePerFrame = 4;
 inline constexpr int16_t kFlyOffPerFrame = 240;  // eighths of a unit
 inline constexpr uint8_t kCurtainColour = 4;
 
-// The bounce of one frame from the phase, and the phase of the next frame.
-struct Bounce {
-  int16_t bounce = 0;
-  uint16_t next_phase = 0;
-};
-Bounce bounce_step(uint16_t phase);
-
 class Maze final : public Part {
  public:
   explicit Maze(const PartContext& context);

@@ -24,11 +24,21 @@ int16_t saturate16(int32_t value) {
                                                   std::numeric_limits<int16_t>::max()));
 }
 
-}  // namespace
+// A camera with its heading's sine and cosine, looked up once for all the
+// vertices of a frame.
+struct TurnedCamera {
+  explicit TurnedCamera(const Camera& seen_from)
+      : camera(seen_from),
+        sin_h(sine_table()[seen_from.heading]),
+        cos_h(cosine_table()[seen_from.heading]) {}
+  const Camera& camera;
+  int32_t sin_h;
+  int32_t cos_h;
+};
 
-void transform_vertex(int16_t x, int16_t y, int16_t h, const Camera& camera, ViewVertex& out) {
-  const int32_t sin_h = sine_table()[camera.heading];
-  const int32_t cos_h = cosine_table()[camera.heading];
+void transform_turned(int16_t x, int16_t y, int16_t h, const TurnedCamera& turned,
+                      ViewVertex& out) {
+  const auto& [camera, sin_h, cos_h] = turned;
   const int32_t u = x + (camera.x_offset >> 3);
   const int32_t v = y + (camera.y_offset >> 3);
   out.side = static_cast<int16_t>((v * cos_h - u * sin_h) >> 8);
@@ -42,6 +52,12 @@ void transform_vertex(int16_t x, int16_t y, int16_t h, const Camera& camera, Vie
   out.behind = false;
   out.column = saturate16((64 * out.side) / d + kCentreColumn);
   out.row = saturate16((512 * out.up) / d + kCentreRow);
+}
+
+}  // namespace
+
+void transform_vertex(int16_t x, int16_t y, int16_t h, const Camera& camera, ViewVertex& out) {
+  transform_turned(x, y, h, TurnedCamera(camera), out);
 }
 
 void exchange_sort(std::span<WallEntry> entries) {
@@ -99,30 +115,38 @@ Texels texels_of(std::span<const uint8_t, kMazePictureBlockBytes> block) {
   return texels;
 }
 
-bool trace_wall(const WallCorners& corners, const ViewWindow& window, const ScalingTables& tables,
-                WallTrace& out) {
-  out.columns.clear();
-  out.bottom_rows.clear();
+namespace {
+
+// Both top corners left of the window, or both at or right of its right
+// edge.
+bool outside_window(const WallCorners& corners, const ViewWindow& window) {
   // Unsigned: a negative column counts as far to the right.
   const auto left_edge = static_cast<uint16_t>(4 * window.left);
   const auto right_edge = static_cast<uint16_t>(4 * window.right);
   const auto ua = static_cast<uint16_t>(corners.xa);
   const auto ub = static_cast<uint16_t>(corners.xb);
-  if (ua < left_edge && ub < left_edge) return false;
-  if (ua >= right_edge && ub >= right_edge) return false;
+  return (ua < left_edge && ub < left_edge) || (ua >= right_edge && ub >= right_edge);
+}
 
-  int32_t xa = corners.xa, xb = corners.xb;
-  int32_t ya = corners.ya, yb = corners.yb, yc = corners.yc, yd = corners.yd;
-  if (ya < yb) {
-    std::swap(xa, xb);
-    std::swap(ya, yb);
-    std::swap(yc, yd);
+// The corners with A, the top corner lower on the page, first; D stays
+// under A and C under B.
+WallCorners lower_corner_first(const WallCorners& corners) {
+  WallCorners c = corners;
+  if (c.ya < c.yb) {
+    std::swap(c.xa, c.xb);
+    std::swap(c.ya, c.yb);
+    std::swap(c.yc, c.yd);
   }
+  return c;
+}
 
-  // Top edge, from A up to B.
-  const int32_t dy = ya - yb;
+// The top edge, from A up to B: `out.major` and one column per step that
+// lands in the window. False if the edge spans 150 rows or columns or more.
+bool trace_top_edge(const WallCorners& c, const ViewWindow& window, const ScalingTables& tables,
+                    WallTrace& out) {
+  const int32_t dy = c.ya - c.yb;
   if (dy >= kScaleLimit) return false;
-  int32_t dx = xb - xa;
+  int32_t dx = c.xb - c.xa;
   const bool rightward = dx >= 0;
   int32_t texture = rightward ? 0 : 150;
   if (!rightward) dx = -dx;
@@ -132,9 +156,9 @@ bool trace_wall(const WallCorners& corners, const ViewWindow& window, const Scal
   const int minor = x_major ? dy : dx;
   out.major = major;
   int error = 2 * minor - major;
-  int32_t row = ya;
-  int32_t byte_column = xa >> 2;
-  unsigned plane = 1u << (xa & 3);
+  int32_t row = c.ya;
+  int32_t byte_column = c.xa >> 2;
+  unsigned plane = 1u << (c.xa & 3);
   int j = 0;
   // The trace makes at most major + 1 x steps, so j stays within the slot
   // of table `major`; its last step can read the word just past the table's
@@ -189,11 +213,15 @@ bool trace_wall(const WallCorners& corners, const ViewWindow& window, const Scal
     }
     record(step);
   }
+  return true;
+}
 
-  // Bottom edge, from D toward C: one bottom row per step of the top trace.
-  int32_t bottom = yd;
-  const int32_t direction = yc >= yd ? 1 : -1;
-  const int32_t length = yc >= yd ? yc - yd : yd - yc;
+// The bottom edge, from row `from` (under A) toward row `to` (under C): one
+// bottom row for each of the top trace's `major` + 1 steps.
+void trace_bottom_edge(int major, int32_t from, int32_t to, std::vector<int32_t>& rows) {
+  int32_t bottom = from;
+  const int32_t direction = to >= from ? 1 : -1;
+  const int32_t length = to >= from ? to - from : from - to;
   if (major >= length) {
     int32_t e = 2 * length - major;
     for (int step = 0; step <= major; ++step) {
@@ -203,41 +231,56 @@ bool trace_wall(const WallCorners& corners, const ViewWindow& window, const Scal
         e += 2 * length - 2 * major;
         bottom += direction;
       }
-      out.bottom_rows.push_back(bottom);
+      rows.push_back(bottom);
     }
-  } else {
-    int32_t e = 2 * major - length;
-    // With major 0 the error never turns non-negative: no step gets a row
-    // from the walk. The walk stops once every step has its row.
-    for (int32_t i = 0;
-         i <= length && major > 0 && static_cast<int>(out.bottom_rows.size()) <= major; ++i) {
-      bottom += direction;
-      if (e < 0) {
-        e += 2 * major;
-      } else {
-        e += 2 * major - 2 * length;
-        out.bottom_rows.push_back(bottom);
-      }
-    }
-    // Steps the walk gave no row (it can give one fewer than the steps)
-    // take the row where the whole walk ends.
-    const int32_t walk_end = yd + direction * (length + 1);
-    out.bottom_rows.resize(static_cast<std::size_t>(major) + 1, walk_end);
+    return;
   }
+  int32_t e = 2 * major - length;
+  // With major 0 the error never turns non-negative: no step gets a row
+  // from the walk. The walk stops once every step has its row.
+  for (int32_t i = 0; i <= length && major > 0 && static_cast<int>(rows.size()) <= major; ++i) {
+    bottom += direction;
+    if (e < 0) {
+      e += 2 * major;
+    } else {
+      e += 2 * major - 2 * length;
+      rows.push_back(bottom);
+    }
+  }
+  // Steps the walk gave no row (it can give one fewer than the steps) take
+  // the row where the whole walk ends.
+  const int32_t walk_end = from + direction * (length + 1);
+  rows.resize(static_cast<std::size_t>(major) + 1, walk_end);
+}
 
-  // Column heights; at most `major` columns are drawn.
-  if (static_cast<int>(out.columns.size()) > major)
-    out.columns.resize(static_cast<std::size_t>(major));
-  for (std::size_t i = 0; i < out.columns.size(); ++i) {
-    WallColumn& column = out.columns[i];
-    const auto height = static_cast<uint16_t>(out.bottom_rows[column.step] - column.top_row);
+// Column heights from the top rows to the bottom rows of their steps; at
+// most `major` columns are drawn, and a column over 299 rows ends the wall.
+void set_column_heights(WallTrace& trace) {
+  if (static_cast<int>(trace.columns.size()) > trace.major)
+    trace.columns.resize(static_cast<std::size_t>(trace.major));
+  for (std::size_t i = 0; i < trace.columns.size(); ++i) {
+    WallColumn& column = trace.columns[i];
+    const auto height = static_cast<uint16_t>(trace.bottom_rows[column.step] - column.top_row);
     if (height > kMagnifyLimit) {
-      out.columns.resize(i);
+      trace.columns.resize(i);
       break;
     }
     column.magnify = height >= kScaleLimit;
     column.height = height;
   }
+}
+
+}  // namespace
+
+bool trace_wall(const WallCorners& corners, const ViewWindow& window, const ScalingTables& tables,
+                WallTrace& out) {
+  out.columns.clear();
+  out.bottom_rows.clear();
+  if (outside_window(corners, window)) return false;
+  const WallCorners ordered = lower_corner_first(corners);
+  if (!trace_top_edge(ordered, window, tables, out)) return false;
+  trace_bottom_edge(out.major, ordered.yd, ordered.yc, out.bottom_rows);
+  set_column_heights(out);
   return true;
 }
 
@@ -308,8 +351,9 @@ void MazeRenderer::render(const Camera& camera, const ViewWindow& window) {
 }
 
 void MazeRenderer::transform(const Camera& camera) {
+  const TurnedCamera turned(camera);
   for (int i = 0; i < kMazeVertexCount; ++i)
-    transform_vertex(layout_.x[i], layout_.y[i], layout_.h[i], camera, vertices_[i]);
+    transform_turned(layout_.x[i], layout_.y[i], layout_.h[i], turned, vertices_[i]);
 }
 
 void MazeRenderer::order_walls() {

@@ -11,6 +11,7 @@
 
 #include "intro/data/maze_data.h"
 #include "intro/parts/common/unchained_pages.h"
+#include "intro/parts/maze/maze.h"
 
 namespace intro::maze {
 
@@ -37,14 +38,6 @@ struct ViewWindow {
   friend bool operator==(const ViewWindow&, const ViewWindow&) = default;
 };
 inline constexpr ViewWindow kOpenWindow{8, 71, 16};
-
-// Where the frame is seen from: a flight script entry and the bounce.
-struct Camera {
-  int16_t x_offset = 0;  // eighths of a maze unit
-  int16_t y_offset = 0;
-  int16_t heading = 0;  // even degrees, 0 to 358
-  int16_t bounce = 0;   // added to every vertex height
-};
 
 // A vertex after the transform. A vertex behind the camera keeps the screen
 // position of its last transform.

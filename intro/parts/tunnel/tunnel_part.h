@@ -13,6 +13,7 @@
 
 #include "intro/parts/common/quad_fill.h"
 #include "intro/parts/common/unchained_pages.h"
+#include "intro/parts/tunnel/tunnel.h"
 #include "intro/parts/tunnel/tunnel_palette.h"
 #include "intro/show/part.h"
 
@@ -46,7 +47,7 @@ inline constexpr std::array<int16_t, kRingPoints> kBaseRingX = {
 inline constexpr std::array<int16_t, kRingPoints> kBaseRingY = {
     50, 46, 35, 19, 0, -19, -35, -46, -50, -46, -35, -19, 0, 19, 35, 46};
 
-class Tunnel final : public Part {
+class Tunnel final : public Part, public Frames {
  public:
   static constexpr uint16_t kFadeStartFrame = 400;
   // The part returns when the fade would reach this step.
@@ -66,12 +67,8 @@ class Tunnel final : public Part {
   // The steps of the entry, for tests and measurements. Start-up: the
   // unchained layout, the palette, the first 11 rings.
   void start_up();
-  // One frame up to its flip: the new ring, the camera, the projection, the
-  // far opening, the tube, the flip (which does not wait).
-  void draw_frame();
-  // The rest of the frame but its retrace wait: the fade step and the frame
-  // count. False when the part ends here.
-  bool finish_frame();
+  void draw_frame() override;
+  bool finish_frame() override;
 
   // The tube of the latest projection in drawing order, farthest ring pair
   // first.

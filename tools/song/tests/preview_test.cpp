@@ -33,7 +33,18 @@ constexpr size_t kSamplesPerTick = kPreviewRateHz / kTicksPerSecond;  // 882
 // Four bytes of lead-in, then `level` held for `bytes` bytes.
 SampleData held_level(uint8_t level, int bytes, int volume, std::optional<int> loop_start) {
   SampleData sample{"held", std::vector<uint8_t>(kSilentLeadInBytes, 0x80), volume, loop_start};
+  // g++ 12 at -O3 sees the vector's insert copy past its end, which cannot
+  // happen (a known false positive of its -Warray-bounds and
+  // -Wstringop-overread); off here only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
   sample.bytes.insert(sample.bytes.end(), static_cast<size_t>(bytes), level);
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
   return sample;
 }
 

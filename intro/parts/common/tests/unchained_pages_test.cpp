@@ -1,4 +1,4 @@
-// The unchained layout: the switch from mode 13h, flips and retrace waits.
+// The unchained layout: the switch from mode 13h and flips.
 #include "intro/parts/common/unchained_pages.h"
 
 #include <gtest/gtest.h>
@@ -64,29 +64,6 @@ TEST_F(UnchainedPagesTest, FillRowsWritesWholeRowsOfOnePage) {
     EXPECT_EQ(vga.plane_byte(plane, 32000), 0);
     EXPECT_EQ(vga.plane_byte(plane, 80 * 198), 0);
   }
-}
-
-TEST_F(UnchainedPagesTest, StartWaitReturnsAtTheStartOfARetrace) {
-  machine.bios().set_video_mode(0x13);
-  for (int i = 0; i < 3; ++i) {
-    start_wait(machine);
-    const pc::Picos at = machine.now();
-    EXPECT_EQ(vga.input_status(at) & 0x08, 0x08);
-    // Just before, the bit was clear.
-    EXPECT_EQ(vga.input_status(at - 1) & 0x08, 0);
-  }
-  // Called during a retrace, it waits for the next one.
-  const pc::Picos first = machine.now();
-  start_wait(machine);
-  EXPECT_NEAR(pc::picos_to_seconds(machine.now() - first), 1.0 / 70.086, 1e-6);
-}
-
-TEST_F(UnchainedPagesTest, EndWaitReturnsAtTheEndOfARetrace) {
-  machine.bios().set_video_mode(0x13);
-  end_wait(machine);
-  const pc::Picos at = machine.now();
-  EXPECT_EQ(vga.input_status(at) & 0x08, 0);
-  EXPECT_EQ(vga.input_status(at - 1) & 0x08, 0x08);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "intro/parts/city/city_renderer.h"
+#include "intro/parts/city/city.h"
 
 namespace intro::city {
 namespace {
