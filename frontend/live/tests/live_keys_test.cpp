@@ -117,6 +117,16 @@ class KeyedLiveRun final : public Frontend {
   std::atomic<bool> resumed_ = false;
 };
 
+// A session of the GUS at 240h in `directory`, its exit code.
+int run_session(const Options& options, Frontend& frontend, const fs::path& directory,
+                std::ostream& errors) {
+  testing::ScriptedConsole console("14");
+  SessionSetup setup;
+  setup.machine.dos_directory = directory;
+  IntroSession session(options, console, frontend, errors, setup);
+  return session.run();
+}
+
 // Runs the live show with the keys, in a child process of the test (a death
 // test's), so that SDL's leftovers at exit are none of LeakSanitizer's
 // business; the child ends with 0 when every check held.
@@ -137,14 +147,7 @@ void run_live_with_keys(const fs::path& directory) {
   run.keys = {{pc::kPicosPerSecond / 2, SDL_SCANCODE_F12},
               {pc::kPicosPerSecond * 3 / 4, SDL_SCANCODE_F12},
               {pc::kPicosPerSecond, SDL_SCANCODE_PAUSE}};
-  testing::ScriptedConsole console("14");
-  SessionSetup setup;
-  setup.machine.dos_directory = directory;
-  int exit_code = 0;
-  {
-    IntroSession session(options, console, run, errors, setup);
-    exit_code = session.run();
-  }
+  const int exit_code = run_session(options, run, directory, errors);
   live.reset();
   bool ok = true;
   const auto check = [&ok](bool held, const char* what) {
@@ -216,14 +219,7 @@ void run_live_seek(const fs::path& directory, const SeekKeyCase& key) {
   if (!live) std::_Exit(2);
   KeyedLiveRun run(*live);
   run.keys.push_back({kSeekPressAt, key.code});
-  testing::ScriptedConsole console("14");
-  SessionSetup setup;
-  setup.machine.dos_directory = directory;
-  int exit_code = 0;
-  {
-    IntroSession session(options, console, run, errors, setup);
-    exit_code = session.run();
-  }
+  const int exit_code = run_session(options, run, directory, errors);
   const std::optional<StartAt> seek = live->take_seek();
   const bool window_open = SDL_GetWindowFromID(1) != nullptr;
   bool ok = true;

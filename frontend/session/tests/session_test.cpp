@@ -480,6 +480,23 @@ class RecordingFrontend : public Frontend {
   size_t audio_after_start = 0;
 };
 
+// The pictures of a run seen from the retrace at `from`: first the full
+// run's picture in view then, then every one the full run showed after it.
+void expect_seen_from(pc::Picos from, const RecordingFrontend& full,
+                      const RecordingFrontend& skipped) {
+  std::vector<RecordingFrontend::Shown> full_from_there;
+  std::optional<RecordingFrontend::Shown> in_view;
+  for (const RecordingFrontend::Shown& frame : full.shown) {
+    if (frame.time <= from) in_view = frame;
+    if (frame.time > from) full_from_there.push_back(frame);
+  }
+  ASSERT_TRUE(in_view);
+  ASSERT_FALSE(skipped.shown.empty());
+  EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
+  EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
+            full_from_there);
+}
+
 TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
   Options options;
   options.time_limit = 45 * pc::kPicosPerSecond;
@@ -513,16 +530,7 @@ TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
   ASSERT_FALSE(skipped.shown.empty());
   const pc::Picos first = skipped.shown.front().time;
   EXPECT_GE(first, *skipped.started_at);
-  std::vector<RecordingFrontend::Shown> full_from_there;
-  std::optional<RecordingFrontend::Shown> in_view;
-  for (const RecordingFrontend::Shown& frame : full.shown) {
-    if (frame.time <= first) in_view = frame;
-    if (frame.time > first) full_from_there.push_back(frame);
-  }
-  ASSERT_TRUE(in_view);
-  EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
-  EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
-            full_from_there);
+  expect_seen_from(first, full, skipped);
 }
 
 struct MomentCase {
@@ -562,17 +570,7 @@ TEST_P(StartAtAMoment, ShowsAndPlaysExactlyWhatAFullRunDoesFromThere) {
   if (moment <= *full.started_at) {
     EXPECT_EQ(skipped.shown, full.shown);
   } else {
-    std::vector<RecordingFrontend::Shown> full_from_there;
-    std::optional<RecordingFrontend::Shown> in_view;
-    for (const RecordingFrontend::Shown& frame : full.shown) {
-      if (frame.time <= start) in_view = frame;
-      if (frame.time > start) full_from_there.push_back(frame);
-    }
-    ASSERT_TRUE(in_view);
-    ASSERT_FALSE(skipped.shown.empty());
-    EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
-    EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
-              full_from_there);
+    expect_seen_from(start, full, skipped);
   }
 
   // The first second of sound is the full run's, starting between what had

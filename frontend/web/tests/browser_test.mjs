@@ -117,6 +117,16 @@ async function openPage(query) {
   return { page, problems };
 }
 
+// The page, answered for the GUS at 230h, once the show (and its timeline)
+// is seen.
+async function openShow(address) {
+  const opened = await openPage(address);
+  for (const key of ['1', '3']) await opened.page.keyboard.press(key);
+  await opened.page.waitForFunction(() => intro.phase === 'show' && intro.timeline.length > 0,
+                                    { timeout: kWaitMs, polling: 10 });
+  return opened;
+}
+
 function pageState(page, pick) {
   return page.evaluate(pick);
 }
@@ -365,7 +375,6 @@ describe('seeking: the address, the timeline\'s keys, and a seek back', () => {
   let problems;
   let native;
   let snapTimes;
-  let seekMs;
   let creditsEnd;
 
   before(async () => {
@@ -382,7 +391,7 @@ describe('seeking: the address, the timeline\'s keys, and a seek back', () => {
     await page.evaluate((time) => intro.seekTo({ time }), creditsEnd);
     await page.waitForFunction(() => intro.seek.seenAt !== undefined, { timeout: kWaitMs, polling: 5 });
     const seek = await pageState(page, () => intro.seek);
-    seekMs = seek.seenAt - seek.requestedAt;
+    const seekMs = seek.seenAt - seek.requestedAt;
     console.log(`# a seek to the credits' end (${creditsEnd} s): ` +
                 `${seekMs.toFixed(0)} ms from the request to the show seen there`);
   });
@@ -402,11 +411,6 @@ describe('seeking: the address, the timeline\'s keys, and a seek back', () => {
                  `?unpaced&snap=${snapTimes.join(',')}&t=${creditsEnd}`);
   });
 
-  it('reaches the credits\' end fast enough to be worth a note', () => {
-    // A figure for the report, not a timed test: only that it was reached.
-    assert.ok(seekMs > 0);
-  });
-
   it('writes no error to the console', () => {
     assert.deepEqual(problems, []);
   });
@@ -419,10 +423,7 @@ describe('the timeline\'s keys on the paced page, opened at #maze', () => {
 
   before(async () => {
     native = nativeRun('13');
-    ({ page, problems } = await openPage('#maze'));
-    for (const key of ['1', '3']) await page.keyboard.press(key);
-    await page.waitForFunction(() => intro.phase === 'show' && intro.timeline.length > 0,
-                               { timeout: kWaitMs, polling: 10 });
+    ({ page, problems } = await openShow('#maze'));
   });
 
   after(async () => { await page?.close(); });
@@ -471,9 +472,7 @@ describe('Esc in the credits, on the paced page opened at #credits', () => {
 
   before(async () => {
     native = nativeRun('13');
-    ({ page, problems } = await openPage('#credits'));
-    for (const key of ['1', '3']) await page.keyboard.press(key);
-    await page.waitForFunction(() => intro.phase === 'show', { timeout: kWaitMs, polling: 10 });
+    ({ page, problems } = await openShow('#credits'));
     await page.keyboard.press('Escape');
     await waitForEvent(page, `(e) => e.event === 'exit'`);
   });
