@@ -460,6 +460,34 @@ describe('the timeline\'s keys on the paced page, opened at #maze', () => {
     assert.equal(home.address, '');
   });
 
+  it('seeks where the timeline is clicked, or where a drag on it ends', async () => {
+    const { box, length } = await pageState(page, () => {
+      const { left, top, width, height } = document.getElementById('timeline').getBoundingClientRect();
+      return { box: { left, top, width, height }, length: intro.timeline.length };
+    });
+    const y = box.top + box.height / 2;
+    const at = (share) => box.left + share * box.width;
+    const seekBy = async (gesture) => {
+      const runs = await pageState(page, () => intro.runs);
+      await gesture();
+      await page.waitForFunction(`intro.runs > ${runs} && intro.phase === 'show'`,
+                                 { timeout: kWaitMs, polling: 10 });
+      return pageState(page, () => intro.seek.time);
+    };
+    // Within a pixel of the timeline's length.
+    const pixel = length / box.width;
+    const clicked = await seekBy(() => page.mouse.click(at(0.5), y));
+    assert.ok(Math.abs(clicked - length / 2) <= pixel, `clicked at ${clicked} s of ${length}`);
+    const dragged = await seekBy(async () => {
+      await page.mouse.move(at(0.25), y);
+      await page.mouse.down();
+      await page.mouse.move(at(0.5), y, { steps: 4 });
+      await page.mouse.move(at(0.75), y, { steps: 4 });
+      await page.mouse.up();
+    });
+    assert.ok(Math.abs(dragged - length * 0.75) <= pixel, `dragged to ${dragged} s of ${length}`);
+  });
+
   it('writes no error to the console', () => {
     assert.deepEqual(problems, []);
   });
