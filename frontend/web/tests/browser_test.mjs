@@ -333,9 +333,13 @@ describe('the unpaced page with the GUS, answered with clicks', () => {
   it('ends on a screen that says so, whose "Watch again" plays the show from its start', async () => {
     const ended = await pageState(page, () => {
       const screen = document.getElementById('ended');
-      return { text: screen.innerText, shown: getComputedStyle(screen).display !== 'none' };
+      const bar = document.getElementById('timeline').getBoundingClientRect();
+      const atBar = document.elementFromPoint(bar.left + bar.width / 2, bar.top + bar.height / 2);
+      return { text: screen.innerText, shown: getComputedStyle(screen).display !== 'none',
+               timelineFree: document.getElementById('timeline').contains(atBar) };
     });
     assert.ok(ended.shown, 'no end screen');
+    assert.ok(ended.timelineFree, 'the end screen covers the timeline');
     assert.match(ended.text, /^The show has ended$/m);
     await page.click('#again');
     await page.waitForFunction(() => intro.runs === 2 && intro.phase === 'show' &&
