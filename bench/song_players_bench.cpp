@@ -27,6 +27,7 @@
 #include "intro/show/testing/part_harness.h"
 #include "machine/gf1.h"
 #include "machine/machine.h"
+#include "machine/pc_constants.h"
 #include "machine/sound_blaster.h"
 #include "machine/testing/scratch_directory.h"
 
@@ -120,8 +121,8 @@ void sb_pass(const StagedSong& song) {
   intro::SbPlayer player(machine, failure_exit);
   TickCounter counter;
   machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
-  machine.out8(0x21, 0x02);
-  machine.out8(0xA1, 0x00);
+  machine.out8(pc::kPicMasterMask, 0x02);
+  machine.out8(pc::kPicSlaveMask, 0x00);
   player.hook.hook_routine = pc::member_routine<&TickCounter::on_tick>(&counter);
   player.hook.hook_enable = 1;
   player.sb_load(intro::kScratchFileName);

@@ -24,7 +24,7 @@ constexpr uint8_t kRightShift = 0x36;
 
 void Bios::power_on() {
   for (int irq = 0; irq < 16; ++irq) {
-    machine_.set_vector(Pic::vector_of(irq),
+    machine_.set_vector(irq_vector(irq),
                         irq < 8 ? member_routine<&Bios::default_interrupt>(this)
                                 : member_routine<&Bios::default_slave_interrupt>(this));
   }

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "machine/time.h"
 
 namespace pc {
+
+// The number behind a named port or register.
+template <typename Name>
+constexpr std::underlying_type_t<Name> number_of(Name name) {
+  return static_cast<std::underlying_type_t<Name>>(name);
+}
 
 // A device reached through I/O ports. A port where no device sits reads FFh and
 // ignores writes (open bus).
@@ -25,6 +32,21 @@ class IoDevice {
     out8(port, static_cast<uint8_t>(value));
     out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
   }
+  // A port whose value changes with time alone, such as a status that a
+  // program reads in a loop until it changes. Reading a port costs no time,
+  // so a poll of such a port waits for its next change: the machine lets
+  // time run on to next_change() when the program keeps reading it at one
+  // moment. Asked once, when the port is attached.
+  virtual bool polled(uint16_t port) const {
+    (void)port;
+    return false;
+  }
+  // For a polled port: the first moment after `now` at which its value
+  // changes.
+  virtual Picos next_change(uint16_t port, Picos now) const {
+    (void)port;
+    return now;
+  }
 };
 
 // A device with its own clock. Before the machine delivers an event at time t
@@ -41,6 +63,9 @@ class TimedDevice {
   virtual void fire(Picos now) { (void)now; }
   // Catch up with the time line: produce output up to `now`.
   virtual void sync(Picos now) { (void)now; }
+  // Whether sync() has work to do. A device whose state changes only at its
+  // own events says no and is never synced. Asked once, when it is added.
+  virtual bool follows_time() const { return true; }
 };
 
 }  // namespace pc

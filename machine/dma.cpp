@@ -1,5 +1,8 @@
 #include "machine/dma.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pc {
 
 int Dma::channel_of_page_port(uint16_t port) {
@@ -69,14 +72,30 @@ void Dma::out8(uint16_t port, uint8_t value) {
   if (page_channel >= 0) channels_[page_channel].page = value;
 }
 
-std::optional<uint8_t> Dma::take_byte(int channel) {
+size_t Dma::take_bytes(int channel, std::span<uint8_t> out) {
   Channel& c = channels_[channel & 3];
-  if (c.masked) return std::nullopt;
-  // The address counts inside its 64 KB page; it never carries into the page.
-  const uint8_t byte = *memory_.physical(static_cast<uint32_t>(c.page) << 16 | c.current_address);
-  c.current_address =
-      static_cast<uint16_t>(c.mode & 0x20 ? c.current_address - 1 : c.current_address + 1);
-  if (c.current_count-- == 0) {
+  size_t taken = 0;
+  while (taken < out.size() && !c.masked) {
+    // Up to terminal count in one run; the address counts inside its 64 KB
+    // page and never carries into the page.
+    const size_t run = std::min<size_t>(out.size() - taken, c.current_count + 1u);
+    const uint32_t page = static_cast<uint32_t>(c.page) << 16;
+    const bool down = (c.mode & 0x20) != 0;
+    const uint32_t first = page | c.current_address;
+    if (!down && c.current_address + run <= 0x10000u && first + run <= Memory::kSize) {
+      // Upward within the page and the memory: one run of bytes.
+      std::memcpy(&out[taken], memory_.physical(first), run);
+      c.current_address = static_cast<uint16_t>(c.current_address + run);
+    } else {
+      for (size_t i = 0; i < run; ++i) {
+        out[taken + i] = *memory_.physical(page | c.current_address);
+        c.current_address =
+            static_cast<uint16_t>(down ? c.current_address - 1 : c.current_address + 1);
+      }
+    }
+    taken += run;
+    c.current_count = static_cast<uint16_t>(c.current_count - run);
+    if (c.current_count != 0xFFFF) continue;  // the run ended short of terminal count
     c.terminal_count = true;
     if (c.mode & 0x10) {
       c.current_address = c.base_address;
@@ -85,7 +104,7 @@ std::optional<uint8_t> Dma::take_byte(int channel) {
       c.masked = true;
     }
   }
-  return byte;
+  return taken;
 }
 
 }  // namespace pc

@@ -1,13 +1,14 @@
 // The 8237 DMA controller's four 8-bit channels (0 to 3) as a sound card
 // uses them: address and count through the byte flip-flop, page registers,
-// single-channel mask, mode. A device takes one byte at a time from memory
-// with take_byte(); after count + 1 bytes the channel reaches terminal count
-// and, without auto-initialisation, masks itself.
+// single-channel mask, mode. A device takes bytes from memory with
+// take_bytes(), one transfer per byte; after count + 1 bytes the channel
+// reaches terminal count and, without auto-initialisation, masks itself.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <span>
 
 #include "machine/device.h"
 #include "machine/memory.h"
@@ -21,9 +22,11 @@ class Dma final : public IoDevice {
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
 
-  // The next byte of a memory-to-device transfer on `channel`, or nothing if
-  // the channel is masked (which includes having reached terminal count).
-  std::optional<uint8_t> take_byte(int channel);
+  // The next bytes of a memory-to-device transfer on `channel`, as many as
+  // `out` holds while the channel is unmasked (a channel that reaches
+  // terminal count without auto-initialisation masks itself). Gives the
+  // number taken.
+  size_t take_bytes(int channel, std::span<uint8_t> out);
 
   bool masked(int channel) const { return channels_[channel & 3].masked; }
   bool terminal_count(int channel) const { return channels_[channel & 3].terminal_count; }

@@ -1,7 +1,9 @@
 #include "machine/gf1.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "machine/machine.h"
@@ -18,6 +20,34 @@ constexpr uint16_t kRegisterSelect = 0x103;
 constexpr uint16_t kDataLow = 0x104;
 constexpr uint16_t kDataHigh = 0x105;
 constexpr uint16_t kDramData = 0x107;
+
+// The registers that register select (P+103h) names. Voice registers act on
+// the selected voice; a read names a voice register with bit 7 set.
+enum class Register : uint8_t {
+  kVoiceControl = 0x00,  // stopped, stop, 16-bit, loop, bidirectional, IRQ, direction
+  kFrequency = 0x01,     // the step per output sample in 1/1024 samples
+  kStartHigh = 0x02,     // loop start, a 20.9 address: bits 19-7
+  kStartLow = 0x03,      // bits 6-0 and the fraction
+  kEndHigh = 0x04,       // loop end
+  kEndLow = 0x05,
+  kRampRate = 0x06,      // bits 5-0 increment, 7-6 how many periods per step
+  kRampStart = 0x07,     // the top 8 bits of the ramp's lower 12-bit volume
+  kRampEnd = 0x08,       // and of its upper one
+  kVolume = 0x09,        // the current 12-bit volume index in bits 15-4
+  kPositionHigh = 0x0A,  // the current address
+  kPositionLow = 0x0B,
+  kPan = 0x0C,              // 0 full left, 7 centre, 15 full right
+  kVolumeControl = 0x0D,    // the ramp's stopped, stop, rollover, loop, direction
+  kActiveVoices = 0x0E,     // the voices mixed, less one, in bits 5-0
+  kIrqSource = 0x0F,        // read only (8Fh): the voice whose IRQ is pending
+  kFirstGlobal = 0x40,      // 40h-4Fh: DMA, timers, sampling, DRAM address, reset
+  kDramAddressLow = 0x43,   // DRAM peek and poke address, bits 15-0
+  kDramAddressHigh = 0x44,  // bits 19-16 in the high byte's low nibble
+  kReset = 0x4C,            // bit 0 run, bit 1 DAC enable, bit 2 IRQ enable
+  kLastGlobal = 0x4F,
+};
+// A read of voice register r selects r | 80h.
+constexpr uint8_t kVoiceRead = 0x80;
 
 // Voice control (00h) and volume control (0Dh) share these bits.
 constexpr uint8_t kStopped = 0x01;
@@ -39,6 +69,9 @@ constexpr int32_t kPositionMask = (1 << 29) - 1;
 constexpr uint32_t kDramMask = Gf1::kDramBytes - 1;
 constexpr int kVolumeSteps = 4096;
 constexpr int kBlockFrames = 512;
+
+// Four 32-bit lanes: vector registers where the target has them.
+using Lanes = int32_t __attribute__((vector_size(16)));
 
 bool runs(uint8_t control) { return (control & (kStopped | kStop)) == 0; }
 
@@ -83,6 +116,41 @@ const std::array<PanGains, 16>& pan_table() {
     return pans;
   }();
   return table;
+}
+
+// Gf1::sample_at for four positions `step` apart: the bytes one by one, the
+// arithmetic in lanes.
+Lanes samples_at(const uint8_t* dram, int32_t position, int32_t step) {
+  const auto byte_at = [dram](uint32_t address) {
+    return static_cast<int32_t>(static_cast<int8_t>(dram[address & kDramMask]));
+  };
+  const Lanes positions = position + Lanes{0, step, 2 * step, 3 * step};
+  const uint32_t a0 = static_cast<uint32_t>(position) >> 9;
+  const uint32_t a1 = static_cast<uint32_t>(position + step) >> 9;
+  const uint32_t a2 = static_cast<uint32_t>(position + 2 * step) >> 9;
+  const uint32_t a3 = static_cast<uint32_t>(position + 3 * step) >> 9;
+  Lanes here;
+  Lanes next;
+  if (std::max(a0, a3) < kDramMask) {
+    // No byte pair wraps at the top of the memory: each pair is one 16-bit
+    // read.
+    const auto pair_at = [dram](uint32_t address) {
+      uint16_t pair;
+      std::memcpy(&pair, dram + address, sizeof pair);
+      return static_cast<int32_t>(pair);
+    };
+    const Lanes pairs = {pair_at(a0), pair_at(a1), pair_at(a2), pair_at(a3)};
+    const Lanes low = pairs & 0xFF;
+    const Lanes high = pairs >> 8;
+    // A byte b as a signed value: (b ^ 80h) - 80h.
+    const bool little = std::endian::native == std::endian::little;
+    here = ((little ? low : high) ^ 0x80) - 0x80;
+    next = ((little ? high : low) ^ 0x80) - 0x80;
+  } else {
+    here = Lanes{byte_at(a0), byte_at(a1), byte_at(a2), byte_at(a3)};
+    next = Lanes{byte_at(a0 + 1), byte_at(a1 + 1), byte_at(a2 + 1), byte_at(a3 + 1)};
+  }
+  return here * 256 + ((next - here) * (positions & 511) >> 1);
 }
 
 }  // namespace
@@ -149,12 +217,13 @@ void Gf1::out16(uint16_t port, uint16_t value) {
 void Gf1::write_register(uint8_t index, uint16_t value) {
   // 8-bit registers take the high byte (the P+105h byte).
   const uint8_t byte = static_cast<uint8_t>(value >> 8);
-  if (index < 0x0E) {
+  const auto name = static_cast<Register>(index);
+  if (name < Register::kActiveVoices) {
     write_voice_register(voices_[selected_voice_], index, value);
     return;
   }
-  switch (index) {
-    case 0x0E: {
+  switch (name) {
+    case Register::kActiveVoices: {
       active_voices_register_ = byte;
       const int count = std::clamp((byte & 0x3F) + 1, kMinActiveVoices, kVoices);
       if (count == active_voices_) return;
@@ -162,11 +231,11 @@ void Gf1::write_register(uint8_t index, uint16_t value) {
       if (streaming_) start_stream();  // the same stream at the new rate
       return;
     }
-    case 0x43: dram_address_ = (dram_address_ & 0xF0000) | value; return;
-    case 0x44:
+    case Register::kDramAddressLow: dram_address_ = (dram_address_ & 0xF0000) | value; return;
+    case Register::kDramAddressHigh:
       dram_address_ = (dram_address_ & 0x0FFFF) | static_cast<uint32_t>(byte & 0x0F) << 16;
       return;
-    case 0x4C:
+    case Register::kReset:
       if ((byte & kRun) == 0) {
         // Held in reset: every voice and its ramp stops.
         for (Voice& voice : voices_) {
@@ -178,37 +247,41 @@ void Gf1::write_register(uint8_t index, uint16_t value) {
       if (!streaming_ && (byte & (kRun | kDacEnable)) == (kRun | kDacEnable)) start_stream();
       return;
     default:
-      if (index >= 0x40 && index <= 0x4F) stored_globals_[index - 0x40] = byte;
+      if (name >= Register::kFirstGlobal && name <= Register::kLastGlobal) {
+        stored_globals_[index - number_of(Register::kFirstGlobal)] = byte;
+      }
       return;
   }
 }
 
 void Gf1::write_voice_register(Voice& voice, uint8_t index, uint16_t value) {
   const uint8_t byte = static_cast<uint8_t>(value >> 8);
-  switch (index) {
-    case 0x00: voice.control = byte & 0x7F; return;  // bit 7 (IRQ pending) is read only
-    case 0x01: voice.frequency = value; return;
-    case 0x02: voice.start = with_high_word(voice.start, value); return;
-    case 0x03: voice.start = with_low_word(voice.start, value); return;
-    case 0x04: voice.end = with_high_word(voice.end, value); return;
-    case 0x05: voice.end = with_low_word(voice.end, value); return;
-    case 0x06:
+  switch (static_cast<Register>(index)) {
+    case Register::kVoiceControl:
+      voice.control = byte & 0x7F;  // bit 7 (IRQ pending) is read only
+      return;
+    case Register::kFrequency: voice.frequency = value; return;
+    case Register::kStartHigh: voice.start = with_high_word(voice.start, value); return;
+    case Register::kStartLow: voice.start = with_low_word(voice.start, value); return;
+    case Register::kEndHigh: voice.end = with_high_word(voice.end, value); return;
+    case Register::kEndLow: voice.end = with_low_word(voice.end, value); return;
+    case Register::kRampRate:
       voice.ramp_rate = byte;
       voice.ramp_countdown = ramp_period(byte);
       return;
-    case 0x07: voice.ramp_start = byte; return;
-    case 0x08: voice.ramp_end = byte; return;
-    case 0x09:
+    case Register::kRampStart: voice.ramp_start = byte; return;
+    case Register::kRampEnd: voice.ramp_end = byte; return;
+    case Register::kVolume:
       voice.volume = value >> 4;
       update_gains(voice);
       return;
-    case 0x0A: voice.position = with_high_word(voice.position, value); return;
-    case 0x0B: voice.position = with_low_word(voice.position, value); return;
-    case 0x0C:
+    case Register::kPositionHigh: voice.position = with_high_word(voice.position, value); return;
+    case Register::kPositionLow: voice.position = with_low_word(voice.position, value); return;
+    case Register::kPan:
       voice.pan = byte & 0x0F;
       update_gains(voice);
       return;
-    case 0x0D:
+    case Register::kVolumeControl:
       voice.volume_control = byte & 0x7F;
       voice.ramp_countdown = ramp_period(voice.ramp_rate);
       return;
@@ -217,31 +290,40 @@ void Gf1::write_voice_register(Voice& voice, uint8_t index, uint16_t value) {
 }
 
 uint16_t Gf1::read_register(uint8_t index) const {
-  const Voice& voice = voices_[selected_voice_];
   const auto high = [](int byte) { return static_cast<uint16_t>(byte << 8); };
-  switch (index) {
-    case 0x80: return high(voice.control);
-    case 0x81: return voice.frequency;
-    case 0x82: return static_cast<uint16_t>(voice.start >> 16);
-    case 0x83: return static_cast<uint16_t>(voice.start);
-    case 0x84: return static_cast<uint16_t>(voice.end >> 16);
-    case 0x85: return static_cast<uint16_t>(voice.end);
-    case 0x86: return high(voice.ramp_rate);
-    case 0x87: return high(voice.ramp_start);
-    case 0x88: return high(voice.ramp_end);
-    case 0x89: return static_cast<uint16_t>(voice.volume << 4);
-    case 0x8A: return static_cast<uint16_t>(voice.position >> 16);
-    case 0x8B: return static_cast<uint16_t>(voice.position);
-    case 0x8C: return high(voice.pan);
-    case 0x8D: return high(voice.volume_control);
-    case 0x8E: return high(active_voices_register_);
-    case 0x8F: return high(0xE0);  // no wave or ramp interrupt pending
-    case 0x43: return static_cast<uint16_t>(dram_address_);
-    case 0x44: return high(static_cast<int>(dram_address_ >> 16));
-    case 0x4C: return high(reset_);
-    default:
-      if (index >= 0x40 && index <= 0x4F) return high(stored_globals_[index - 0x40]);
-      return 0;
+  const auto name = static_cast<Register>(index);
+  if ((index & kVoiceRead) == 0) {
+    // Without bit 7 only the global registers read back.
+    switch (name) {
+      case Register::kDramAddressLow: return static_cast<uint16_t>(dram_address_);
+      case Register::kDramAddressHigh: return high(static_cast<int>(dram_address_ >> 16));
+      case Register::kReset: return high(reset_);
+      default:
+        if (name >= Register::kFirstGlobal && name <= Register::kLastGlobal) {
+          return high(stored_globals_[index - number_of(Register::kFirstGlobal)]);
+        }
+        return 0;
+    }
+  }
+  const Voice& voice = voices_[selected_voice_];
+  switch (static_cast<Register>(index & ~kVoiceRead)) {
+    case Register::kVoiceControl: return high(voice.control);
+    case Register::kFrequency: return voice.frequency;
+    case Register::kStartHigh: return static_cast<uint16_t>(voice.start >> 16);
+    case Register::kStartLow: return static_cast<uint16_t>(voice.start);
+    case Register::kEndHigh: return static_cast<uint16_t>(voice.end >> 16);
+    case Register::kEndLow: return static_cast<uint16_t>(voice.end);
+    case Register::kRampRate: return high(voice.ramp_rate);
+    case Register::kRampStart: return high(voice.ramp_start);
+    case Register::kRampEnd: return high(voice.ramp_end);
+    case Register::kVolume: return static_cast<uint16_t>(voice.volume << 4);
+    case Register::kPositionHigh: return static_cast<uint16_t>(voice.position >> 16);
+    case Register::kPositionLow: return static_cast<uint16_t>(voice.position);
+    case Register::kPan: return high(voice.pan);
+    case Register::kVolumeControl: return high(voice.volume_control);
+    case Register::kActiveVoices: return high(active_voices_register_);
+    case Register::kIrqSource: return high(0xE0);  // no wave or ramp interrupt pending
+    default: return 0;
   }
 }
 
@@ -276,31 +358,59 @@ void Gf1::sync(Picos now) {
 }
 
 void Gf1::render(int count) {
-  std::array<int32_t, 2 * kBlockFrames> mix{};
+  // Only the frames of this block start at zero.
+  std::array<int32_t, kBlockFrames> left;
+  std::array<int32_t, kBlockFrames> right;
+  std::fill_n(left.begin(), count, 0);
+  std::fill_n(right.begin(), count, 0);
   // Held in reset nothing runs; without the DAC or the line out the voices
   // run unheard.
   if ((reset_ & kRun) != 0) {
     const bool audible = (reset_ & kDacEnable) != 0 && (mix_control_ & kLineOutOff) == 0;
-    for (int v = 0; v < active_voices_; ++v) render_voice(voices_[v], mix.data(), count, audible);
+    const Mix mix{left.data(), right.data()};
+    for (int v = 0; v < active_voices_; ++v) render_voice(voices_[v], mix, count, audible);
   }
+  // 16-bit little-endian frames, left then right, clamped.
   const size_t first = output_.size();
   output_.resize(first + 4 * static_cast<size_t>(count));
   uint8_t* out = &output_[first];
-  for (int i = 0; i < 2 * count; ++i) {
-    const int32_t sample = std::clamp<int32_t>(mix[i], -32768, 32767);
-    out[2 * i] = static_cast<uint8_t>(sample);
-    out[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four frames at a time: each is the two 16-bit samples in one word.
+    const Lanes lowest = Lanes{} - 32768;
+    const Lanes highest = Lanes{} + 32767;
+    const auto clamp = [&](Lanes value) {
+      const Lanes below = value < lowest;
+      const Lanes above = value > highest;
+      return (value & ~below & ~above) | (lowest & below) | (highest & above);
+    };
+    for (; i + 4 <= count; i += 4, out += 16) {
+      Lanes l;
+      Lanes r;
+      std::memcpy(&l, &left[i], sizeof l);
+      std::memcpy(&r, &right[i], sizeof r);
+      const Lanes frames = (clamp(l) & 0xFFFF) | (clamp(r) << 16);
+      std::memcpy(out, &frames, sizeof frames);
+    }
+  }
+  for (; i < count; ++i, out += 4) {
+    const int32_t l = std::clamp<int32_t>(left[i], -32768, 32767);
+    const int32_t r = std::clamp<int32_t>(right[i], -32768, 32767);
+    out[0] = static_cast<uint8_t>(l);
+    out[1] = static_cast<uint8_t>(l >> 8);
+    out[2] = static_cast<uint8_t>(r);
+    out[3] = static_cast<uint8_t>(r >> 8);
   }
 }
 
-void Gf1::render_voice(Voice& voice, int32_t* mix, int count, bool audible) {
+void Gf1::render_voice(Voice& voice, const Mix& mix, int count, bool audible) {
   bool wave_runs = runs(voice.control);
   bool ramp_runs = runs(voice.volume_control);
   int done = 0;
   while (done < count && (wave_runs || ramp_runs)) {
     // Up to the ramp's next step the gains stay as they are.
     const int stretch = ramp_runs ? std::min(count - done, voice.ramp_countdown) : count - done;
-    wave_runs = play_stretch(voice, mix + 2 * done, stretch, audible, wave_runs, ramp_runs);
+    wave_runs = play_stretch(voice, mix.at(done), stretch, audible, wave_runs, ramp_runs);
     done += stretch;
     if (ramp_runs) {
       voice.ramp_countdown -= stretch;
@@ -312,43 +422,36 @@ void Gf1::render_voice(Voice& voice, int32_t* mix, int count, bool audible) {
   }
 }
 
-bool Gf1::play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool wave_runs,
+bool Gf1::play_stretch(Voice& voice, const Mix& mix, int count, bool audible, bool wave_runs,
                        bool ramp_runs) const {
-  // The hot loop: position and gains in locals, the wave's boundary handled
-  // only when a step would reach it.
-  const int64_t left = voice.left_gain;
-  const int64_t right = voice.right_gain;
+  // The wave's boundary is handled only when a step would reach it; the
+  // samples short of it are one run.
   const int32_t step = voice.frequency >> 1;
   const int32_t start = voice.start;
   const int32_t end = voice.end;
   bool decreasing = (voice.control & kDecreasing) != 0;
   int32_t position = voice.position;
-  const auto mix_sample = [&](int i) {
-    if (!audible) return;
-    const int64_t sample = sample_at(position);
-    mix[2 * i] += static_cast<int32_t>(sample * left >> 16);
-    mix[2 * i + 1] += static_cast<int32_t>(sample * right >> 16);
+  const auto play = [&](int first, int samples, int32_t signed_step) {
+    if (audible) mix_samples(voice, position, signed_step, mix.at(first), samples);
   };
   int i = 0;
   while (i < count) {
     if (!wave_runs) {
       // The position holds; with the ramp running its sample sounds on.
-      if (!ramp_runs) break;  // silent from here
-      for (; i < count; ++i) mix_sample(i);
-      break;
+      if (ramp_runs) play(i, count - i, 0);
+      break;  // silent from here without it
     }
     // The samples whose step stays short of the boundary, then the one whose
     // step reaches it.
     const int32_t room = decreasing ? position - start - 1 : end - position - 1;
     const int64_t free_steps = room < 0 ? 0 : step == 0 ? count : room / step;
-    const int run_end = static_cast<int>(std::min<int64_t>(count, i + free_steps));
+    const int run = static_cast<int>(std::min<int64_t>(count - i, free_steps));
     const int32_t signed_step = decreasing ? -step : step;
-    for (; i < run_end; ++i) {
-      mix_sample(i);
-      position += signed_step;
-    }
+    play(i, run, signed_step);
+    position += run * signed_step;
+    i += run;
     if (i == count) break;
-    mix_sample(i++);
+    play(i++, 1, 0);
     voice.position = position;
     wave_runs = advance_wave(voice);
     position = voice.position;
@@ -356,6 +459,31 @@ bool Gf1::play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool
   }
   voice.position = position;
   return wave_runs;
+}
+
+void Gf1::mix_samples(const Voice& voice, int32_t position, int32_t step, const Mix& mix,
+                      int count) const {
+  const int32_t left_gain = voice.left_gain;
+  const int32_t right_gain = voice.right_gain;
+  // A sample (at most 32,512 in size) times a gain (at most 65,536) fits in
+  // 32 bits, so the lanes multiply without widening.
+  int i = 0;
+  for (; i + 4 <= count; i += 4, position += 4 * step) {
+    const Lanes sample = samples_at(dram_.data(), position, step);
+    Lanes left;
+    Lanes right;
+    std::memcpy(&left, mix.left + i, sizeof left);
+    std::memcpy(&right, mix.right + i, sizeof right);
+    left += sample * left_gain >> 16;
+    right += sample * right_gain >> 16;
+    std::memcpy(mix.left + i, &left, sizeof left);
+    std::memcpy(mix.right + i, &right, sizeof right);
+  }
+  for (; i < count; ++i, position += step) {
+    const int64_t sample = sample_at(position);
+    mix.left[i] += static_cast<int32_t>(sample * left_gain >> 16);
+    mix.right[i] += static_cast<int32_t>(sample * right_gain >> 16);
+  }
 }
 
 int32_t Gf1::sample_at(int32_t position) const {

@@ -88,10 +88,21 @@ class Gf1 final : public IoDevice, public TimedDevice {
   void write_voice_register(Voice& voice, uint8_t index, uint16_t value);
   void update_gains(Voice& voice) const;
   void start_stream();
+  // The left and right sums of a block, from a given frame on.
+  struct Mix {
+    int32_t* left;
+    int32_t* right;
+    Mix at(int frame) const { return {left + frame, right + frame}; }
+  };
+
   void render(int count);
-  void render_voice(Voice& voice, int32_t* mix, int count, bool audible);
-  bool play_stretch(Voice& voice, int32_t* mix, int count, bool audible, bool wave_runs,
+  void render_voice(Voice& voice, const Mix& mix, int count, bool audible);
+  bool play_stretch(Voice& voice, const Mix& mix, int count, bool audible, bool wave_runs,
                     bool ramp_runs) const;
+  // Adds the voice's samples at `position`, `position + step`, ... times
+  // its gains to `count` frames of `mix`.
+  void mix_samples(const Voice& voice, int32_t position, int32_t step, const Mix& mix,
+                   int count) const;
   bool advance_wave(Voice& voice) const;
   bool step_ramp(Voice& voice) const;
   int32_t sample_at(int32_t position) const;

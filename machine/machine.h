@@ -4,10 +4,11 @@
 // Sound cards are devices that a frontend plugs in (attach_ports, add_timed).
 //
 // The program runs as host code that calls in here. Time advances only when
-// it waits: a repeated read of the VGA input status at one moment, idle(), a
-// BIOS key wait. Interrupts that fall due meanwhile are delivered in time
-// order, as the interrupt flag and the controller masks allow, by calling the
-// routine in their vector. Handlers never wait, so they never nest.
+// it waits: repeated reads at one moment of a port that a device polls (the
+// VGA input status), idle(), a BIOS key wait. Interrupts that fall due
+// meanwhile are delivered in time order, as the interrupt flag and the
+// controller masks allow, by calling the routine in their vector. Handlers
+// never wait, so they never nest.
 #pragma once
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "machine/host.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
+#include "machine/pc_constants.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
 #include "machine/routine.h"
@@ -61,15 +63,11 @@ class Machine {
   uint8_t in8(uint16_t port);
   void out8(uint16_t port, uint8_t value);
   uint16_t in16(uint16_t port);
+  // Inline, as the VGA's index-and-data words come with nearly every span a
+  // part draws.
   void out16(uint16_t port, uint16_t value) {
-    // The VGA's index-and-data words come with nearly every span drawn, so
-    // they go straight to it.
-    IoDevice* device = ports_[port];
-    if (device == &vga_) {
-      vga_.out16(port, value);
-      return;
-    }
-    out16_to(device, port, value);
+    IoDevice* const device = ports_[port].device;
+    if (device != nullptr) device->out16(port, value);
   }
 
   // The interrupt flag (CLI / STI).
@@ -92,7 +90,8 @@ class Machine {
   void advance_to(Picos target);
   Picos now() const { return now_; }
 
-  // Devices.
+  // Devices. A port the device calls polled (IoDevice::polled) is marked as
+  // such when attached.
   void attach_ports(uint16_t first, uint16_t last, IoDevice* device);
   void detach_ports(uint16_t first, uint16_t last);
   // At most kMaxTimedDevices at once (std::length_error beyond).
@@ -120,8 +119,15 @@ class Machine {
 
  private:
   friend class Bios;
-  void out16_to(IoDevice* device, uint16_t port, uint16_t value);
+  struct PortSlot {
+    IoDevice* device = nullptr;
+    bool polled = false;
+  };
+  void wait_for_change(IoDevice& device, uint16_t port);
   void deliver_interrupts();
+  // Delivers every event up to `target`, the first of them at `next`, then
+  // stands at `target` (not before now).
+  void run_events(Picos target, Picos next);
   void sync_devices(Picos now);
   Picos next_event_time() const;
   void check_stop();
@@ -130,13 +136,17 @@ class Machine {
   Picos now_ = 0;
   bool interrupts_enabled_ = true;
   bool delivering_ = false;
-  Picos last_status_read_ = -1;
-  int status_reads_at_moment_ = 0;
+  // Reads of a polled port at one moment.
+  Picos last_poll_ = -1;
+  uint16_t last_polled_port_ = 0;
+  int polls_at_moment_ = 0;
   std::array<Routine, 256> vectors_{};
-  std::vector<IoDevice*> ports_;
+  std::vector<PortSlot> ports_;
   // A handful: the timer, the VGA, a sound card, a frontend's key presses.
   static constexpr std::size_t kMaxTimedDevices = 16;
   std::vector<TimedDevice*> timed_;
+  // Those of them whose sync() has work (TimedDevice::follows_time).
+  std::vector<TimedDevice*> synced_;
   bool stop_requested_ = false;
   int stop_code_ = 0;
 

@@ -11,27 +11,28 @@ int lowest_bit(uint8_t bits) { return std::countr_zero(bits); }
 
 uint8_t Pic::in8(uint16_t port) {
   switch (port) {
-    case 0x21: return mask_[0];
-    case 0xA1: return mask_[1];
+    case kPicMasterMask: return mask_[0];
+    case kPicSlaveMask: return mask_[1];
     // Command port reads give the request register (the BIOS default).
-    case 0x20: return request_[0];
-    case 0xA0: return request_[1];
+    case kPicMasterCommand: return request_[0];
+    case kPicSlaveCommand: return request_[1];
     default: return 0xFF;
   }
 }
 
 void Pic::out8(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x21: mask_[0] = value; break;
-    case 0xA1: mask_[1] = value; break;
-    case 0x20:
-    case 0xA0:
+    case kPicMasterMask: mask_[0] = value; break;
+    case kPicSlaveMask: mask_[1] = value; break;
+    case kPicMasterCommand:
+    case kPicSlaveCommand:
       // Only the non-specific end-of-interrupt is used by DOS programs of this
       // kind; other command words are accepted and change nothing.
-      if (value == 0x20) end_of_interrupt(port == 0x20 ? 0 : 1);
+      if (value == kEndOfInterrupt) end_of_interrupt(port == kPicMasterCommand ? 0 : 1);
       break;
     default: break;
   }
+  if (written_) written_();
 }
 
 void Pic::request(int irq) {
@@ -40,16 +41,16 @@ void Pic::request(int irq) {
   if (controller == 1) request_[0] |= 1u << 2;
 }
 
-std::optional<int> Pic::deliverable() const {
+int Pic::deliverable() const {
   // Fully nested mode: a request interrupts only if its priority is above
   // every IRQ in service on its controller.
   const int master_served = lowest_bit(service_[0]);
   const int master_line = lowest_bit(static_cast<uint8_t>(request_[0] & ~mask_[0]));
-  if (master_line >= master_served || master_line == 8) return std::nullopt;
+  if (master_line >= master_served || master_line == 8) return kNone;
   if (master_line != 2) return master_line;
   const int slave_served = lowest_bit(service_[1]);
   const int slave_line = lowest_bit(static_cast<uint8_t>(request_[1] & ~mask_[1]));
-  if (slave_line >= slave_served || slave_line == 8) return std::nullopt;
+  if (slave_line >= slave_served || slave_line == 8) return kNone;
   return 8 + slave_line;
 }
 

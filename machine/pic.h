@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "machine/device.h"
+#include "machine/pc_constants.h"
+#include "machine/routine.h"
 
 namespace pc {
 
@@ -19,18 +20,23 @@ class Pic final : public IoDevice {
 
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
+  // Called after every write to the controllers' ports: a new mask or an
+  // end of interrupt may let a pending request through.
+  void set_written(Routine written) { written_ = written; }
 
   // An edge on IRQ line `irq` (0 to 15): the request stays pending until it is
   // delivered, however long it is masked.
   void request(int irq);
-  // The highest-priority request that may interrupt now, if any: unmasked and
-  // above every IRQ in service.
-  std::optional<int> deliverable() const;
+  // The highest-priority request that may interrupt now (unmasked and above
+  // every IRQ in service), or kNone. A plain number: an optional returned
+  // through memory costs a stalled load on every delivery check.
+  static constexpr int kNone = -1;
+  int deliverable() const;
+  // Whether any unmasked request is pending (the slave's reach the master
+  // through IRQ 2): the quick test before deliverable().
+  bool requesting() const { return (request_[0] & ~mask_[0]) != 0; }
   // The processor takes IRQ `irq`: it moves from pending to in service.
   void acknowledge(int irq);
-  static uint8_t vector_of(int irq) {
-    return static_cast<uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8);
-  }
 
   uint8_t master_mask() const { return mask_[0]; }
   uint8_t slave_mask() const { return mask_[1]; }
@@ -43,6 +49,7 @@ class Pic final : public IoDevice {
   uint8_t mask_[2] = {kBootMasterMask, kBootSlaveMask};
   uint8_t request_[2] = {0, 0};
   uint8_t service_[2] = {0, 0};
+  Routine written_;
 };
 
 }  // namespace pc

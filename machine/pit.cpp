@@ -9,13 +9,13 @@ uint8_t Pit::in8(uint16_t port) {
 }
 
 void Pit::out8(uint16_t port, uint8_t value) {
-  if (port == 0x43) {
+  if (port == kPitCommand) {
     // Only channel 0 with low-then-high access is wired; a command for it
     // starts a new divisor load.
     if ((value & 0xC0) == 0x00 && (value & 0x30) == 0x30) awaiting_high_byte_ = false;
     return;
   }
-  if (port != 0x40) return;
+  if (port != kPitChannel0) return;
   if (!awaiting_high_byte_) {
     low_byte_ = value;
     awaiting_high_byte_ = true;
@@ -29,19 +29,26 @@ void Pit::out8(uint16_t port, uint8_t value) {
 void Pit::restart(uint32_t divisor) {
   divisor_ = divisor;
   epoch_ = now_;
-  next_index_ = 1;
-  schedule();
+  const Picos period_scaled = static_cast<Picos>(divisor) * kPicosPerSecond;
+  period_whole_ = period_scaled / kInputHz;
+  period_rest_ = period_scaled % kInputHz;
+  next_offset_whole_ = period_whole_;
+  next_offset_rest_ = period_rest_;
+  next_due_ = epoch_ + next_offset_whole_;
 }
-
-void Pit::schedule() { next_due_ = epoch_ + periods_to_picos(next_index_, divisor_, kInputHz); }
 
 Picos Pit::next_event() const { return next_due_; }
 
 void Pit::fire(Picos now) {
   (void)now;
-  ++next_index_;
-  schedule();
-  pic_.request(0);
+  next_offset_whole_ += period_whole_;
+  next_offset_rest_ += period_rest_;
+  if (next_offset_rest_ >= kInputHz) {
+    next_offset_rest_ -= kInputHz;
+    ++next_offset_whole_;
+  }
+  next_due_ = epoch_ + next_offset_whole_;
+  pic_.request(kTimerIrq);
 }
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "machine/device.h"
+#include "machine/pc_constants.h"
 #include "machine/pic.h"
 
 namespace pc {
@@ -15,12 +16,13 @@ class Pit final : public IoDevice, public TimedDevice {
  public:
   static constexpr int64_t kInputHz = 1'193'182;
 
-  Pit(Pic& pic, const Picos& now) : pic_(pic), now_(now) { schedule(); }
+  Pit(Pic& pic, const Picos& now) : pic_(pic), now_(now) { restart(divisor_); }
 
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
   Picos next_event() const override;
   void fire(Picos now) override;
+  bool follows_time() const override { return false; }
 
   // The divisor in force, 1 to 65,536.
   uint32_t divisor() const { return divisor_; }
@@ -28,15 +30,19 @@ class Pit final : public IoDevice, public TimedDevice {
 
  private:
   void restart(uint32_t divisor);
-  // The moment of interrupt `next_index_`, kept so that the scheduler's
-  // frequent questions need no wide division.
-  void schedule();
 
   Pic& pic_;
   const Picos& now_;
   uint32_t divisor_ = 65536;
   Picos epoch_ = 0;
-  int64_t next_index_ = 1;
+  // Interrupt n comes n x divisor x 10^12 / kInputHz picoseconds after the
+  // epoch, rounded down. The next one's offset is kept as a whole part and
+  // a remainder (in 1/kInputHz picoseconds) and stepped by the period's, so
+  // that every moment stays exact without a wide division.
+  Picos period_whole_ = 0;
+  int64_t period_rest_ = 0;
+  Picos next_offset_whole_ = 0;
+  int64_t next_offset_rest_ = 0;
   Picos next_due_ = kNever;
   bool awaiting_high_byte_ = false;
   uint8_t low_byte_ = 0;

@@ -1,5 +1,8 @@
 #include "machine/sound_blaster.h"
 
+#include <algorithm>
+#include <span>
+
 #include "machine/machine.h"
 
 namespace pc {
@@ -31,11 +34,22 @@ constexpr uint8_t kMixerReset = 0x00;
 // card's own reset values being unconfirmed.
 constexpr uint8_t kMixerResetVolume = 0xFF;
 
+// The DSP commands this model carries out; the others are taken and ignored.
+enum class Command : uint8_t {
+  kSingleCycleOutput = 0x14,  // 8-bit DMA output of length + 1 bytes (length low, high)
+  kSetTimeConstant = 0x40,    // the sample rate: 1,000,000 / (256 - TC) Hz
+  kHaltDma = 0xD0,            // pauses the 8-bit transfer
+  kSpeakerOn = 0xD1,
+  kSpeakerOff = 0xD3,  // DMA and its IRQ go on, the output is silent
+  kContinueDma = 0xD4,
+  kVersion = 0xE1,  // two bytes to read: major, minor
+};
+
 // Arguments each command takes before it acts.
-int arguments_of(uint8_t command) {
+int arguments_of(Command command) {
   switch (command) {
-    case 0x40: return 1;  // time constant
-    case 0x14: return 2;  // length - 1, low then high
+    case Command::kSetTimeConstant: return 1;    // the time constant
+    case Command::kSingleCycleOutput: return 2;  // length - 1, low then high
     default: return 0;
   }
 }
@@ -55,7 +69,6 @@ SoundBlaster::SoundBlaster(Machine& machine, uint16_t base_port, int irq, int dm
 }
 
 SoundBlaster::~SoundBlaster() {
-  flush_output();
   machine_.detach_ports(static_cast<uint16_t>(base_ + kMixerIndex),
                         static_cast<uint16_t>(base_ + kLastPort));
   machine_.remove_timed(this);
@@ -142,26 +155,25 @@ void SoundBlaster::command_byte(uint8_t value) {
   if (arguments_wanted_ == 0) {
     command_ = value;
     arguments_.clear();
-    arguments_wanted_ = arguments_of(value);
+    arguments_wanted_ = arguments_of(static_cast<Command>(value));
   } else {
     arguments_.push_back(value);
     --arguments_wanted_;
   }
   if (arguments_wanted_ > 0) return;
-  switch (command_) {
-    case 0x40: set_time_constant(arguments_[0]); break;
-    case 0x14:
-      // Single-cycle 8-bit output of length + 1 bytes. Starting a transfer
-      // drops an interrupt not yet raised.
+  switch (static_cast<Command>(command_)) {
+    case Command::kSetTimeConstant: set_time_constant(arguments_[0]); break;
+    case Command::kSingleCycleOutput:
+      // Starting a transfer drops an interrupt not yet raised.
       transfer_left_ = static_cast<uint32_t>(arguments_[0] | arguments_[1] << 8) + 1;
       transfer_paused_ = false;
       interrupt_due_ = kNever;
       break;
-    case 0xD0: transfer_paused_ = true; break;
-    case 0xD4: transfer_paused_ = false; break;
-    case 0xD1: speaker_on_ = true; break;
-    case 0xD3: speaker_on_ = false; break;
-    case 0xE1:
+    case Command::kHaltDma: transfer_paused_ = true; break;
+    case Command::kContinueDma: transfer_paused_ = false; break;
+    case Command::kSpeakerOn: speaker_on_ = true; break;
+    case Command::kSpeakerOff: speaker_on_ = false; break;
+    case Command::kVersion:
       read_buffer_.push_back(kVersionMajor);
       read_buffer_.push_back(kVersionMinor);
       break;
@@ -173,18 +185,18 @@ void SoundBlaster::set_time_constant(uint8_t value) {
   // The sample clock starts again from this moment at the new rate; a
   // transfer started before any rate was set waits for it.
   if (!clock_running_ || value != time_constant_) {
-    flush_output();
     machine_.host().audio_format({rate_hz(value), 1, 8});
   }
   time_constant_ = value;
   clock_running_ = true;
   clock_epoch_ = machine_.now();
   ticks_done_ = 0;
+  next_tick_ = sample_time(1);
 }
 
-Picos SoundBlaster::sample_time(int64_t tick) const {
-  return clock_epoch_ + tick * (256 - time_constant_) * kPicosPerMicrosecond;
-}
+Picos SoundBlaster::tick_picos() const { return (256 - time_constant_) * kPicosPerMicrosecond; }
+
+Picos SoundBlaster::sample_time(int64_t tick) const { return clock_epoch_ + tick * tick_picos(); }
 
 bool SoundBlaster::taking_bytes() const {
   return transfer_left_ > 0 && !transfer_paused_ && clock_running_;
@@ -209,29 +221,44 @@ void SoundBlaster::fire(Picos now) {
 }
 
 void SoundBlaster::sync(Picos now) {
-  if (!clock_running_) return;
-  Dma& dma = machine_.dma();
-  for (Picos tick_time = sample_time(ticks_done_ + 1); tick_time <= now;
-       tick_time = sample_time(ticks_done_ + 1)) {
-    ++ticks_done_;
-    if (taking_bytes()) {
-      if (const std::optional<uint8_t> byte = dma.take_byte(dma_channel_)) {
-        dac_ = *byte;
-        if (--transfer_left_ == 0) {
-          interrupt_due_ = tick_time;
-          ++blocks_completed_;
-        }
-      }
-    }
-    pending_output_.push_back(speaker_on_ ? output_scale_[dac_] : 0x80);
+  if (!clock_running_ || now < next_tick_) return;
+  // The ticks due, counted by stepping: a handful between two events.
+  const Picos period = tick_picos();
+  size_t ticks = 0;
+  for (; next_tick_ <= now; next_tick_ += period) ++ticks;
+  std::array<uint8_t, 512> chunk;
+  while (ticks > 0) {
+    const size_t count = std::min(ticks, chunk.size());
+    const std::span<uint8_t> played(chunk.data(), count);
+    play(played);
+    machine_.host().audio_samples(played);
+    ticks -= count;
   }
-  flush_output();
 }
 
-void SoundBlaster::flush_output() {
-  if (pending_output_.empty()) return;
-  machine_.host().audio_samples(pending_output_);
-  pending_output_.clear();
+void SoundBlaster::play(std::span<uint8_t> played) {
+  // The bytes the DMA channel gives, then the DAC's last level for the
+  // ticks without one.
+  size_t taken = 0;
+  if (taking_bytes()) {
+    taken = machine_.dma().take_bytes(
+        dma_channel_, played.first(std::min<size_t>(played.size(), transfer_left_)));
+    if (taken > 0) {
+      dac_ = played[taken - 1];
+      transfer_left_ -= static_cast<uint32_t>(taken);
+      if (transfer_left_ == 0) {
+        interrupt_due_ = sample_time(ticks_done_ + static_cast<int64_t>(taken));
+        ++blocks_completed_;
+      }
+    }
+  }
+  ticks_done_ += static_cast<int64_t>(played.size());
+  if (!speaker_on_) {
+    std::fill(played.begin(), played.end(), uint8_t{0x80});
+    return;
+  }
+  for (size_t i = 0; i < taken; ++i) played[i] = output_scale_[played[i]];
+  std::fill(played.begin() + static_cast<std::ptrdiff_t>(taken), played.end(), output_scale_[dac_]);
 }
 
 }  // namespace pc

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <vector>
 
 #include "machine/device.h"
@@ -67,9 +68,11 @@ class SoundBlaster final : public IoDevice, public TimedDevice {
   void command_byte(uint8_t value);
   void set_time_constant(uint8_t value);
   void update_output_scale();
+  Picos tick_picos() const;
   Picos sample_time(int64_t tick) const;
   bool taking_bytes() const;
-  void flush_output();
+  // Plays the next ticks, one output byte each.
+  void play(std::span<uint8_t> played);
 
   Machine& machine_;
   const uint16_t base_;
@@ -90,6 +93,7 @@ class SoundBlaster final : public IoDevice, public TimedDevice {
   bool clock_running_ = false;
   Picos clock_epoch_ = 0;
   int64_t ticks_done_ = 0;        // ticks played since the epoch
+  Picos next_tick_ = kNever;      // the time of the next one
   uint32_t transfer_left_ = 0;    // DSP bytes still to take in this block
   bool transfer_paused_ = false;  // D0h halts the transfer, D4h goes on
   Picos interrupt_due_ = kNever;  // the last byte was taken; IRQ at this time
@@ -101,7 +105,6 @@ class SoundBlaster final : public IoDevice, public TimedDevice {
   uint8_t mixer_index_ = 0;
   std::array<uint8_t, 256> mixer_{};
   std::array<uint8_t, 256> output_scale_{};
-  std::vector<uint8_t> pending_output_;
 };
 
 }  // namespace pc

@@ -7,6 +7,8 @@ namespace pc {
 namespace {
 constexpr int64_t kDotsPerFrame = Vga::kDotsPerLine * Vga::kLinesPerFrame;
 constexpr int kPageBytes = Vga::kWidth / 4 * Vga::kHeight;  // one unchained page
+// Memory mode: chain-4 addressing.
+constexpr uint8_t kChain4 = 0x08;
 
 // Register values of the two BIOS modes the emulation sets (3 and 13h).
 constexpr std::array<uint8_t, 5> kSequencerMode13 = {0x03, 0x01, 0x0F, 0x00, 0x0E};
@@ -23,7 +25,7 @@ constexpr std::array<uint8_t, 9> kGraphicsMode3 = {0x00, 0x00, 0x00, 0x00, 0x00,
                                                    0x10, 0x0E, 0x00, 0xFF};
 }  // namespace
 
-Vga::Vga() : memory_(4u * 65536u, 0) { set_mode(0x03); }
+Vga::Vga(const Picos& now) : now_(now), memory_(4u * 65536u, 0) { set_mode(0x03); }
 
 void Vga::set_mode(uint8_t mode) {
   mode_ = mode == 0x13 ? 0x13 : 0x03;
@@ -37,9 +39,9 @@ void Vga::set_mode(uint8_t mode) {
   std::copy(seq.begin(), seq.end(), sequencer_.begin());
   std::copy(crtc.begin(), crtc.end(), crtc_.begin());
   std::copy(gc.begin(), gc.end(), graphics_.begin());
-  map_mask_ = sequencer_[2];
-  bit_mask_ = graphics_[8];
-  read_map_ = graphics_[4];
+  map_mask_ = sequencer_[number_of(SequencerRegister::kMapMask)];
+  bit_mask_ = graphics_[number_of(GraphicsRegister::kBitMask)];
+  read_map_ = graphics_[number_of(GraphicsRegister::kReadMap)];
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
   latch_word_ = 0;
   update_write_state();
@@ -53,44 +55,55 @@ void Vga::set_mode(uint8_t mode) {
 }
 
 uint8_t Vga::in8(uint16_t port) {
-  switch (port) {
-    case 0x3C4: return sequencer_index_;
-    case 0x3C5: return sequencer_[sequencer_index_ & 7];
-    case 0x3CE: return graphics_index_;
-    case 0x3CF: return graphics_[graphics_index_ & 15];
-    case 0x3D4: return crtc_index_;
-    case 0x3D5: return crtc_[crtc_index_ & 31];
-    case 0x3C8: return dac_write_index_;
+  switch (static_cast<Port>(port)) {
+    case Port::kSequencerIndex: return sequencer_index_;
+    case Port::kSequencerData: return sequencer_[sequencer_index_ & 7];
+    case Port::kGraphicsIndex: return graphics_index_;
+    case Port::kGraphicsData: return graphics_[graphics_index_ & 15];
+    case Port::kCrtcIndex: return crtc_index_;
+    case Port::kCrtcData: return crtc_[crtc_index_ & 31];
+    case Port::kDacWriteIndex: return dac_write_index_;
+    case Port::kInputStatus: return input_status(now_);
     default: return 0xFF;
   }
 }
 
 void Vga::out8(uint16_t port, uint8_t value) {
-  switch (port) {
-    case 0x3C4: sequencer_index_ = value; break;
-    case 0x3C5:
-      sequencer_[sequencer_index_ & 7] = value;
-      if ((sequencer_index_ & 7) == 2) map_mask_ = value & 0x0F;
-      if ((sequencer_index_ & 7) == 4) dirty_blocks_ = ~uint64_t{0};
+  switch (static_cast<Port>(port)) {
+    case Port::kSequencerIndex: sequencer_index_ = value; break;
+    case Port::kSequencerData: {
+      const auto index = static_cast<SequencerRegister>(sequencer_index_ & 7);
+      sequencer_[number_of(index)] = value;
+      if (index == SequencerRegister::kMapMask) map_mask_ = value & 0x0F;
+      // Chain-4 on or off moves every pixel.
+      if (index == SequencerRegister::kMemoryMode) dirty_blocks_ = ~uint64_t{0};
       update_write_state();
       break;
-    case 0x3CE: graphics_index_ = value; break;
-    case 0x3CF:
-      graphics_[graphics_index_ & 15] = value;
-      if ((graphics_index_ & 15) == 8) bit_mask_ = value;
-      if ((graphics_index_ & 15) == 4) read_map_ = value & 3;
+    }
+    case Port::kGraphicsIndex: graphics_index_ = value; break;
+    case Port::kGraphicsData: {
+      const auto index = static_cast<GraphicsRegister>(graphics_index_ & 15);
+      graphics_[number_of(index)] = value;
+      if (index == GraphicsRegister::kBitMask) bit_mask_ = value;
+      if (index == GraphicsRegister::kReadMap) read_map_ = value & 3;
       update_write_state();
       break;
-    case 0x3D4: crtc_index_ = value; break;
-    case 0x3D5:
-      crtc_[crtc_index_ & 31] = value;
-      if ((crtc_index_ & 31) == 0x14 || (crtc_index_ & 31) == 0x17) dirty_blocks_ = ~uint64_t{0};
+    }
+    case Port::kCrtcIndex: crtc_index_ = value; break;
+    case Port::kCrtcData: {
+      const auto index = static_cast<CrtcRegister>(crtc_index_ & 31);
+      crtc_[number_of(index)] = value;
+      // The addressing mode changes which memory is on view.
+      if (index == CrtcRegister::kUnderline || index == CrtcRegister::kModeControl) {
+        dirty_blocks_ = ~uint64_t{0};
+      }
       break;
-    case 0x3C8:
+    }
+    case Port::kDacWriteIndex:
       dac_write_index_ = value;
       dac_component_ = 0;
       break;
-    case 0x3C9:
+    case Port::kDacData:
       dac_[dac_write_index_][dac_component_] = value & 0x3F;
       dac_dirty_ = true;
       if (++dac_component_ == 3) {
@@ -105,7 +118,7 @@ void Vga::out8(uint16_t port, uint8_t value) {
 void Vga::update_write_state() {
   plane_bytes_ = plane_bytes_of(map_mask_);
   latch_keep_bits_ = static_cast<uint8_t>(~bit_mask_) * 0x01010101u;
-  chain4_ = (sequencer_[4] & 0x08) != 0;
+  chain4_ = (sequencer_[number_of(SequencerRegister::kMemoryMode)] & kChain4) != 0;
 }
 
 int64_t Vga::frame_at(Picos now) const {
@@ -119,10 +132,11 @@ uint8_t Vga::input_status(Picos now) const {
   const int64_t frame = frame_at(now);
   const Picos start = frame_time(frame, kRetraceFirstLine);
   const Picos end = frame_time(frame, kRetraceFirstLine + kRetraceLines);
-  return now >= start && now < end ? 0x08 : 0x00;
+  return now >= start && now < end ? kVerticalRetrace : 0x00;
 }
 
-Picos Vga::next_status_change(Picos now) const {
+Picos Vga::next_change(uint16_t port, Picos now) const {
+  (void)port;  // the input status is the one polled port
   const int64_t frame = frame_at(now);
   const Picos start = frame_time(frame, kRetraceFirstLine);
   if (now < start) return start;
@@ -168,28 +182,27 @@ void Vga::scanout(uint8_t* pixels) const {
   // planes' bytes at one memory address, which are four adjacent pixels. In
   // doubleword mode (mode 13h) the address counter steps by four bytes.
   const unsigned step = doubleword() ? 4u : 1u;
-  constexpr unsigned kGroups = kWidth / 4;
-  for (int y = 0; y < kHeight; ++y) {
-    uint8_t* row = pixels + y * kWidth;
-    const unsigned first = shown_start_ + static_cast<unsigned>(y) * kGroups;
-    if (step == 1 && (first & 0xFFFFu) + kGroups <= 0x10000u) {
-      // A row that does not wrap is one run of memory.
-      std::memcpy(row, &memory_[(first & 0xFFFFu) * 4u], kWidth);
-      continue;
+  constexpr unsigned kGroups = kWidth / 4 * kHeight;
+  const unsigned first = shown_start_ * step & 0xFFFFu;
+  if (first + step * kGroups <= 0x10000u) {
+    // The picture does not wrap: one run of memory, every fourth address of
+    // it in doubleword mode.
+    const uint8_t* const groups = &memory_[first * 4u];
+    if (step == 1) {
+      std::memcpy(pixels, groups, kWidth * kHeight);
+      return;
     }
-    if (step == 4 && (first * 4u & 0xFFFFu) + 4u * kGroups <= 0x10000u) {
-      // Every fourth address of one run of memory.
-      const uint8_t* groups = &memory_[(first * 4u & 0xFFFFu) * 4u];
-#pragma GCC unroll 8
-      for (unsigned group = 0; group < kGroups; ++group) {
-        std::memcpy(row + group * 4, groups + group * 16, 4);
-      }
-      continue;
+    for (unsigned group = 0; group < kGroups; group += 2) {
+      uint32_t cells[2];
+      std::memcpy(&cells[0], groups + group * 16, 4);
+      std::memcpy(&cells[1], groups + group * 16 + 16, 4);
+      std::memcpy(pixels + group * 4, cells, sizeof cells);
     }
-    for (unsigned group = 0; group < kGroups; ++group) {
-      const unsigned address = ((first + group) * step) & 0xFFFFu;
-      std::memcpy(row + group * 4, &memory_[address * 4u], 4);
-    }
+    return;
+  }
+  for (unsigned group = 0; group < kGroups; ++group) {
+    const unsigned address = ((shown_start_ + group) * step) & 0xFFFFu;
+    std::memcpy(pixels + group * 4, &memory_[address * 4u], 4);
   }
 }
 

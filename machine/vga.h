@@ -39,7 +39,37 @@ class Vga final : public IoDevice, public TimedDevice {
     virtual void retrace(const Vga& vga, Picos now) = 0;
   };
 
-  Vga();
+  // The ports this model decodes.
+  enum class Port : uint16_t {
+    kSequencerIndex = 0x3C4,  // selects a sequencer register
+    kSequencerData = 0x3C5,
+    kDacWriteIndex = 0x3C8,  // the DAC entry the next three data writes fill
+    kDacData = 0x3C9,        // red, green, blue (6 bits each); the index advances after blue
+    kGraphicsIndex = 0x3CE,  // selects a graphics controller register
+    kGraphicsData = 0x3CF,
+    kCrtcIndex = 0x3D4,  // selects a CRTC register
+    kCrtcData = 0x3D5,
+    kInputStatus = 0x3DA,  // input status 1: bit 3 set during vertical retrace
+  };
+  enum class SequencerRegister : uint8_t {
+    kMapMask = 0x02,     // bits 0-3: the planes a CPU write goes to
+    kMemoryMode = 0x04,  // bit 3: chain-4 (CPU address A goes to plane A & 3)
+  };
+  enum class GraphicsRegister : uint8_t {
+    kReadMap = 0x04,  // bits 0-1: the plane a CPU read returns
+    kBitMask = 0x08,  // set bits take the CPU data, clear bits the latches
+  };
+  enum class CrtcRegister : uint8_t {
+    kStartHigh = 0x0C,  // start address, latched at vertical retrace
+    kStartLow = 0x0D,
+    kUnderline = 0x14,    // bit 6: doubleword addressing (mode 13h)
+    kModeControl = 0x17,  // byte or word addressing
+  };
+  // Input status 1: set from the start of vertical retrace for two lines.
+  static constexpr uint8_t kVerticalRetrace = 0x08;
+
+  // `now` is the machine's clock, read when the input status is.
+  explicit Vga(const Picos& now);
 
   // BIOS INT 10h function 00h for the two modes in use: 03h (80 x 25 text)
   // and 13h (320 x 200 x 256, chain-4, default palette, memory cleared).
@@ -51,23 +81,26 @@ class Vga final : public IoDevice, public TimedDevice {
   // A word to an index port is the index and the data in one access.
   void out16(uint16_t port, uint16_t value) override {
     // Drawing by planes sets the map mask before nearly every span.
-    if (port == 0x3C4 && static_cast<uint8_t>(value) == 0x02) {
-      sequencer_index_ = 0x02;
-      sequencer_[2] = static_cast<uint8_t>(value >> 8);
-      map_mask_ = sequencer_[2] & 0x0F;
+    constexpr uint8_t kMapMask = number_of(SequencerRegister::kMapMask);
+    if (port == number_of(Port::kSequencerIndex) && static_cast<uint8_t>(value) == kMapMask) {
+      sequencer_index_ = kMapMask;
+      sequencer_[kMapMask] = static_cast<uint8_t>(value >> 8);
+      map_mask_ = sequencer_[kMapMask] & 0x0F;
       plane_bytes_ = plane_bytes_of(map_mask_);
       return;
     }
     out8(port, static_cast<uint8_t>(value));
     out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
   }
+  // The input status changes with time alone: a program polls it.
+  bool polled(uint16_t port) const override { return port == number_of(Port::kInputStatus); }
+  Picos next_change(uint16_t port, Picos now) const override;
   Picos next_event() const override;
   void fire(Picos now) override;
+  bool follows_time() const override { return false; }
 
-  // Input status 1 (3DAh) at time `now`, and the next moment its retrace bit
-  // changes after `now`.
+  // Input status 1 at time `now`.
   uint8_t input_status(Picos now) const;
-  Picos next_status_change(Picos now) const;
 
   // CPU access to the A000h window (offset 0 to FFFFh).
   void write8(uint16_t offset, uint8_t value) {
@@ -125,7 +158,9 @@ class Vga final : public IoDevice, public TimedDevice {
     mark_dirty(offset, last);
     const uint32_t planes = plane_bytes_;
     const uint32_t keep_bits = latch_keep_bits_;
-    if (keep_bits == 0 && std::has_single_bit(map_mask_)) {
+    // (A single-bit test without std::has_single_bit, whose popcount is a
+    // library call on the baseline x86-64.)
+    if (keep_bits == 0 && map_mask_ != 0 && (map_mask_ & (map_mask_ - 1)) == 0) {
       // One plane and every bit from the CPU: each store is that plane's byte.
       uint8_t* byte_at =
           memory_.data() + offset * 4u + static_cast<unsigned>(std::countr_zero(map_mask_));
@@ -172,7 +207,10 @@ class Vga final : public IoDevice, public TimedDevice {
   // Inspection, for the monitor and for tests.
   uint8_t plane_byte(int plane, uint16_t offset) const { return memory_[offset * 4u + plane]; }
   const std::array<std::array<uint8_t, 3>, 256>& dac() const { return dac_; }
-  uint16_t start_address() const { return static_cast<uint16_t>(crtc_[0x0C] << 8 | crtc_[0x0D]); }
+  uint16_t start_address() const {
+    return static_cast<uint16_t>(crtc_[number_of(CrtcRegister::kStartHigh)] << 8 |
+                                 crtc_[number_of(CrtcRegister::kStartLow)]);
+  }
   uint16_t shown_start_address() const { return shown_start_; }
   uint8_t sequencer(int index) const { return sequencer_[index & 7]; }
   uint8_t crtc(int index) const { return crtc_[index & 31]; }
@@ -226,12 +264,13 @@ class Vga final : public IoDevice, public TimedDevice {
   }
   // Recomputes the derived write state from the registers.
   void update_write_state();
-  bool doubleword() const { return (crtc_[0x14] & 0x40) != 0; }
+  bool doubleword() const { return (crtc_[number_of(CrtcRegister::kUnderline)] & 0x40) != 0; }
   static constexpr Picos frame_time(int64_t frame, int64_t line) {
     return periods_to_picos((frame * kLinesPerFrame + line) * kDotsPerLine, 1, kDotClockHz);
   }
   int64_t frame_at(Picos now) const;
 
+  const Picos& now_;
   std::vector<uint8_t> memory_;  // offset * 4 + plane
   // The four latches, plane p in byte p.
   uint32_t latch_word_ = 0;

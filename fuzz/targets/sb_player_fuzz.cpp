@@ -12,6 +12,7 @@
 #include "intro/show/failure_exit.h"
 #include "intro/show/program_constants.h"
 #include "machine/machine.h"
+#include "machine/pc_constants.h"
 #include "machine/sound_blaster.h"
 #include "machine/testing/scripted_host.h"
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   intro::SbPlayer player(machine, failure_exit);
   machine.dos().resize(machine.dos().psp_segment(), intro::kProgramParagraphs);
   // The driver's mask: only the keyboard line held.
-  machine.out8(0x21, 0x02);
+  machine.out8(pc::kPicMasterMask, 0x02);
   try {
     player.sb_load(intro::kScratchFileName);
   } catch (const FailureTaken&) {

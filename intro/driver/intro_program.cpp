@@ -4,6 +4,7 @@
 #include "intro/driver/show_order.h"
 #include "intro/show/program_constants.h"
 #include "intro/show/retrace_wait.h"
+#include "machine/pc_constants.h"
 
 namespace intro {
 
@@ -43,7 +44,7 @@ void IntroProgram::run() {
   try {
     run_dialog();
     stage_song();
-    machine_.out8(0x21, kMasterOnlyTimer);
+    machine_.out8(pc::kPicMasterMask, kMasterOnlyTimer);
     masks_in_force_ = true;
     hooks_.clear_enables();
     start_player();
@@ -118,8 +119,8 @@ void IntroProgram::start_player() {
     gus_.gus_start();
     return;
   }
-  machine_.out8(0x21, kMasterAllButKeyboard);
-  machine_.out8(0xA1, kAllLinesOpen);
+  machine_.out8(pc::kPicMasterMask, kMasterAllButKeyboard);
+  machine_.out8(pc::kPicSlaveMask, kAllLinesOpen);
   sb_.sb_rate_index = 2;
   player_running_ = true;
   trace_.player_start();
@@ -164,7 +165,7 @@ void IntroProgram::delete_scratch_file() {
 
 void IntroProgram::release_show() {
   if (masks_in_force_) {
-    machine_.out8(0x21, kAllLinesOpen);
+    machine_.out8(pc::kPicMasterMask, kAllLinesOpen);
     masks_in_force_ = false;
   }
   // The result of the delete is ignored.

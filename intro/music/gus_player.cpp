@@ -4,6 +4,7 @@
 
 #include "intro/music/timer_channel.h"
 #include "intro/show/program_constants.h"
+#include "machine/pc_constants.h"
 
 namespace intro {
 
@@ -58,7 +59,6 @@ constexpr uint16_t kQuietVolume = 0x4E20;
 // Timer channel 0 at 1,193,182 / 23,864 = 49.9992 Hz; FFFFh for the BIOS.
 constexpr uint16_t kTickDivisor = 0x5D38;
 constexpr uint16_t kBiosDivisor = 0xFFFF;
-constexpr uint8_t kTimerVector = 0x08;
 
 // The stored index counts down as a signed 16-bit value, so a sample holds
 // at most 32,768 bytes.
@@ -98,12 +98,12 @@ void GusPlayer::gus_start() {
   sequencer_.start();
   install_timer();
   // Row 0 plays now, not one timer period later.
-  machine_.software_interrupt(kTimerVector);
+  machine_.software_interrupt(pc::kTimerVector);
 }
 
 void GusPlayer::gus_stop() {
   if (saved_timer_) {
-    machine_.dos().set_vector(kTimerVector, *saved_timer_);
+    machine_.dos().set_vector(pc::kTimerVector, *saved_timer_);
     saved_timer_.reset();
     program_timer_channel0(machine_, kBiosDivisor);
   }
@@ -228,8 +228,8 @@ void GusPlayer::upload(uint32_t card_address, uint16_t last_index) {
 
 void GusPlayer::install_timer() {
   pc::Dos& dos = machine_.dos();
-  saved_timer_ = dos.get_vector(kTimerVector);
-  dos.set_vector(kTimerVector, pc::member_routine<&GusPlayer::timer_interrupt>(this));
+  saved_timer_ = dos.get_vector(pc::kTimerVector);
+  dos.set_vector(pc::kTimerVector, pc::member_routine<&GusPlayer::timer_interrupt>(this));
   program_timer_channel0(machine_, kTickDivisor);
   // Line in off, output on.
   machine_.out8(port(kMixControl), 0x01);
@@ -239,7 +239,7 @@ void GusPlayer::timer_interrupt() {
   // The old handler is never called: the BIOS clock stands still meanwhile.
   hook.tick();
   sequencer_.tick();
-  machine_.out8(0x20, 0x20);
+  machine_.out8(pc::kPicMasterCommand, pc::kEndOfInterrupt);
 }
 
 void GusPlayer::start_note(int channel, uint8_t sample, uint8_t note, uint16_t period,

@@ -60,43 +60,75 @@ void SbMixer::sample_offset(int channel, uint8_t parameter) {
   if (index >= c.index) c.index = index;
 }
 
-void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
-  const uint8_t fraction = static_cast<uint8_t>(c.step);
-  const int whole = c.step >> 8;
-  for (unsigned& sum : sums) {
-    if (!c.active) {
-      sum += kSilence;
-      continue;
-    }
-    // Phase minus the step's fraction as an 8-bit value; the index minus the
-    // whole part and the borrow.
-    const int borrow = c.phase < fraction ? 1 : 0;
-    c.phase = static_cast<uint8_t>(c.phase - fraction);
-    const int next = static_cast<int>(c.index) - whole - borrow;
-    if (next >= 0) {
-      c.index = static_cast<uint16_t>(next);
-    } else if (c.looped) {
-      // Goes on at the restart index in the same output sample: no gap.
-      c.index = c.loop_restart;
-    } else {
-      // Silent from this very sample on.
-      c.active = false;
-      sum += kSilence;
-      continue;
-    }
-    const uint8_t byte = c.index < c.readable ? c.data[c.index] : kSilence;
-    sum += c.volume_row[byte];
+bool SbMixer::mix_steady(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
+  // Index and phase as one fixed-point position, the index in the high
+  // bits: subtracting the step takes the phase's borrow from the index.
+  const int32_t position = c.index << 8 | c.phase;
+  const int32_t step = c.step;
+  const int32_t last = position - kSamplesPerRun * step;
+  if (last < 0 || static_cast<uint32_t>(position >> 8) >= c.readable) return false;
+  const uint8_t* const data = c.data;
+  const uint8_t* const volume_row = c.volume_row;
+#pragma GCC unroll 8
+  for (int i = 0; i < kSamplesPerRun; ++i) {
+    sums[i] += volume_row[data[(position - (i + 1) * step) >> 8]];
   }
+  c.index = static_cast<uint16_t>(last >> 8);
+  c.phase = static_cast<uint8_t>(last);
+  return true;
+}
+
+void SbMixer::mix_channel(SbMixerChannel& c, std::array<unsigned, kSamplesPerRun>& sums) {
+  int32_t position = c.index << 8 | c.phase;
+  const int32_t step = c.step;
+  const uint8_t* const data = c.data;
+  const uint8_t* const volume_row = c.volume_row;
+  const uint32_t readable = c.readable;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const int32_t before = position;
+    position -= step;
+    if (position < 0) {
+      if (!c.looped) {
+        // Silent from this very sample on; the index stays where it was.
+        c.active = false;
+        c.index = static_cast<uint16_t>(before >> 8);
+        c.phase = static_cast<uint8_t>(position);
+        for (; i < sums.size(); ++i) sums[i] += kSilence;
+        return;
+      }
+      // Goes on at the restart index in the same output sample: no gap.
+      position = c.loop_restart << 8 | (position & 0xFF);
+    }
+    const uint32_t index = static_cast<uint32_t>(position) >> 8;
+    sums[i] += volume_row[index < readable ? data[index] : kSilence];
+  }
+  c.index = static_cast<uint16_t>(position >> 8);
+  c.phase = static_cast<uint8_t>(position);
 }
 
 bool SbMixer::mix_run() {
-  // Each channel mixes on its own; their contributions add up per sample.
-  std::array<unsigned, kSamplesPerRun> sums{};
-  for (SbMixerChannel& c : channels_) mix_channel(c, sums);
-  for (const unsigned sum : sums) {
-    // The average of four bytes cannot overflow: row 64 of the table at it.
-    buffer_[write_position_++] = static_cast<uint8_t>(sum / sm::kChannels);
+  // Each channel mixes on its own; their contributions add up per sample. An
+  // inactive channel gives 80h to every sample. The steady channels (the
+  // common case) add up apart from the others, in registers.
+  std::array<unsigned, kSamplesPerRun> steady{};
+  std::array<unsigned, kSamplesPerRun> others{};
+  unsigned inactive = 0;
+#pragma GCC unroll 4
+  for (SbMixerChannel& c : channels_) {
+    if (!c.active) {
+      ++inactive;
+    } else if (!mix_steady(c, steady)) {
+      mix_channel(c, others);
+    }
   }
+  const unsigned silence = inactive * kSilence;
+  uint8_t* const out = buffer_ + write_position_;
+#pragma GCC unroll 8
+  for (int i = 0; i < kSamplesPerRun; ++i) {
+    // The average of four bytes cannot overflow: row 64 of the table at it.
+    out[i] = static_cast<uint8_t>((steady[i] + others[i] + silence) / sm::kChannels);
+  }
+  write_position_ += kSamplesPerRun;
   if (write_position_ < kBufferBytes) return false;
   write_position_ = 0;
   return true;

@@ -81,7 +81,12 @@ class SbMixer {
   const SbMixerChannel& channel(int index) const { return channels_[index]; }
 
  private:
-  // Adds the channel's next 8 contributions to `sums`.
+  // Adds an active channel's next 8 contributions to `sums` if the run
+  // stays above the sample's start and inside the block (every byte read as
+  // it is); false, and nothing done, otherwise.
+  static bool mix_steady(SbMixerChannel& channel, std::array<unsigned, kSamplesPerRun>& sums);
+  // Adds an active channel's next 8 contributions to `sums`, whatever the
+  // run meets.
   static void mix_channel(SbMixerChannel& channel, std::array<unsigned, kSamplesPerRun>& sums);
 
   std::array<uint16_t, song_module::kMaxNote + 1> note_steps_{};

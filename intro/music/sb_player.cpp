@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "intro/music/timer_channel.h"
+#include "machine/pc_constants.h"
 
 namespace intro {
 
@@ -39,11 +40,7 @@ constexpr uint16_t kDmaClearFlipFlop = 0x0C;
 constexpr std::array<uint16_t, 4> kDmaPagePorts = {0x87, 0x83, 0x81, 0x82};
 constexpr uint16_t kBlockCountMinusOne = SbMixer::kBufferBytes - 1;  // 3FFh
 
-// Timer and interrupt controller.
-constexpr uint8_t kTimerVector = 0x08;
 constexpr uint16_t kBiosDivisor = 0;  // 65,536
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
 
 constexpr uint32_t kImageParagraphsAfterPsp = 0x10;
 constexpr uint32_t kDmaPageBytes = 0x10000;
@@ -59,10 +56,10 @@ const SbRate& SbPlayer::rate() const {
 
 uint8_t SbPlayer::card_vector() const {
   // IRQ 5 and 7 sit on the master controller: vectors 0Dh and 0Fh.
-  return static_cast<uint8_t>(kTimerVector + (sb_irq & 7));
+  return pc::irq_vector(sb_irq & 7);
 }
 
-void SbPlayer::end_of_interrupt() { machine_.out8(kPicCommand, kEndOfInterrupt); }
+void SbPlayer::end_of_interrupt() { machine_.out8(pc::kPicMasterCommand, pc::kEndOfInterrupt); }
 
 // --- Loading -------------------------------------------------------------
 
@@ -199,8 +196,8 @@ void SbPlayer::sb_start() {
     old_card_vector_ = dos.get_vector(card_vector());
     dos.set_vector(card_vector(), pc::member_routine<&SbPlayer::end_of_block_handler>(this));
   }
-  old_timer_ = dos.get_vector(kTimerVector);
-  dos.set_vector(kTimerVector, pc::member_routine<&SbPlayer::mixer_handler>(this));
+  old_timer_ = dos.get_vector(pc::kTimerVector);
+  dos.set_vector(pc::kTimerVector, pc::member_routine<&SbPlayer::mixer_handler>(this));
   program_timer_channel0(machine_, rate().timer_divisor);
   interrupts_installed_ = true;
   if (card_present_) start_block();
@@ -236,7 +233,7 @@ void SbPlayer::sb_stop() {
     program_timer_channel0(machine_, kBiosDivisor);
     pc::Dos& dos = machine_.dos();
     if (card_present_) dos.set_vector(card_vector(), old_card_vector_);
-    dos.set_vector(kTimerVector, old_timer_);
+    dos.set_vector(pc::kTimerVector, old_timer_);
     interrupts_installed_ = false;
   }
   if (module_loaded_) {
@@ -258,7 +255,7 @@ void SbPlayer::mixer_handler() {
   // Without a card nothing would wake the mixer: it goes round the buffer
   // and never sleeps.
   if (mixer_.mix_run() && card_present_) {
-    machine_.set_vector(kTimerVector, pc::member_routine<&SbPlayer::idle_handler>(this));
+    machine_.set_vector(pc::kTimerVector, pc::member_routine<&SbPlayer::idle_handler>(this));
   }
   if (--bios_countdown_ != 0) {
     end_of_interrupt();
@@ -281,8 +278,8 @@ void SbPlayer::end_of_block_handler() {
   wait_write_ready();
   machine_.in8(static_cast<uint16_t>(base_port_ + kReadStatusPort));
   start_block();
-  machine_.set_vector(kTimerVector, pc::member_routine<&SbPlayer::mixer_handler>(this));
-  machine_.software_interrupt(kTimerVector);
+  machine_.set_vector(pc::kTimerVector, pc::member_routine<&SbPlayer::mixer_handler>(this));
+  machine_.software_interrupt(pc::kTimerVector);
   end_of_interrupt();
 }
 

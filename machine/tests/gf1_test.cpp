@@ -237,6 +237,75 @@ TEST_F(Gf1Test, PlayOnceStopsAtTheEndAndFallsSilent) {
   EXPECT_EQ(position(0), 108u);         // held at the end
 }
 
+TEST_F(Gf1Test, FractionalStepsInterpolateBetweenNeighbouringBytes) {
+  // Each frame is the byte at the position plus the position's fraction
+  // (1/512ths) of the way to the next byte, on the 16-bit scale; the loop
+  // carries its overshoot. Steps of a fraction, of one byte and of several,
+  // heard on each side, with runs of every length between two loop ends.
+  power_up(14);
+  const std::vector<int8_t> bytes = {
+      0, 90, -128, 127, -1, 40,  -77, 13, 100, -100, 5,   -5,  64,   -64, 33,  -33, 120, -120, 0,
+      1, -2, 3,    -4,  70, -70, 11,  22, -44, 88,   -99, 127, -128, 50,  -50, 7,   -7,  60,   0};
+  for (uint32_t i = 0; i < bytes.size(); ++i) poke(i, static_cast<uint8_t>(bytes[i]));
+  constexpr int32_t kLoopEnd = 37 * 512;
+  struct Case {
+    uint16_t frequency;
+    uint8_t pan;  // 0: all left, 15: all right
+  };
+  for (const Case c : {Case{384, 0}, Case{1000, 15}, Case{2830, 0}, Case{7777, 15}, Case{98, 0}}) {
+    play(0, 0, 37, c.frequency, true, 0);
+    write8(0x0C, c.pan);
+    host_.audio.clear();
+    epoch_ = machine_.now();
+    const std::vector<Frame> frames = frames_until(203);
+    ASSERT_EQ(frames.size(), 203u);
+    int32_t position = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const int32_t here = bytes[position >> 9];
+      const int32_t next = bytes[(position >> 9) + 1];
+      const int32_t expected = here * 256 + ((next - here) * (position & 511) >> 1);
+      const Frame& frame = frames[i];
+      ASSERT_EQ(c.pan == 0 ? frame.left : frame.right, expected) << c.frequency << " frame " << i;
+      ASSERT_EQ(c.pan == 0 ? frame.right : frame.left, 0) << c.frequency << " frame " << i;
+      position += c.frequency >> 1;
+      if (position >= kLoopEnd) position -= kLoopEnd;
+    }
+  }
+}
+
+TEST_F(Gf1Test, InterpolationAtTheTopOfTheMemoryReachesTheFirstByte) {
+  // The last byte's neighbour is byte 0: card addresses wrap at 1 MB.
+  power_up(14);
+  constexpr uint32_t kLast = Gf1::kDramBytes - 1;
+  constexpr uint32_t kFirst = kLast - 15;
+  // kFirst to kLast, then byte 0.
+  const std::vector<int8_t> bytes = {12, -34, 56, -78, 90,  -128, 127, 1,  -1,
+                                     77, -77, 33, 44,  -55, 66,   100, -90};
+  for (uint32_t i = 0; i + 1 < bytes.size(); ++i) poke(kFirst + i, static_cast<uint8_t>(bytes[i]));
+  poke(0, static_cast<uint8_t>(bytes.back()));
+  constexpr int32_t kStart = int32_t{kFirst} << 9;
+  constexpr int32_t kEnd = int32_t{kLast} << 9 | 511;  // the last byte's final fraction
+  for (const uint16_t frequency : {uint16_t{200}, uint16_t{600}, uint16_t{1500}}) {
+    play(0, kFirst, kLast, frequency, true, kFirst);
+    select_voice(0);
+    write16(0x05, static_cast<uint16_t>(kLast << 9 | 511));
+    host_.audio.clear();
+    epoch_ = machine_.now();
+    const std::vector<Frame> frames = frames_until(150);
+    ASSERT_EQ(frames.size(), 150u);
+    int32_t position = kStart;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const uint32_t index = (static_cast<uint32_t>(position) >> 9) - kFirst;
+      const int32_t here = bytes[index];
+      const int32_t next = bytes[index + 1];
+      ASSERT_EQ(frames[i].left, here * 256 + ((next - here) * (position & 511) >> 1))
+          << frequency << " frame " << i;
+      position += frequency >> 1;
+      if (position >= kEnd) position = kStart + (position - kEnd);
+    }
+  }
+}
+
 TEST_F(Gf1Test, PitchIsTheFrequencyControlIn1024thsOfASamplePerOutputSample) {
   // A 32-byte square wave, looped: FC = 1024 gives a period of 32 output
   // samples, FC = 1536 a period of 21.33, FC = 256 one of 128.

@@ -52,6 +52,25 @@ TEST_F(MachineTest, TimerInterruptsAtTheInputClockOverTheDivisor) {
   }
 }
 
+TEST_F(MachineTest, EveryTimerInterruptFallsOnItsExactMoment) {
+  // Interrupt n comes n x divisor / 1,193,182 s after the divisor is set,
+  // rounded down to the picosecond: a period that is stepped must not drift
+  // from it over a minute of interrupts.
+  count_timer_interrupts();
+  for (const uint16_t divisor : {uint16_t{1193}, uint16_t{23864}}) {
+    timer_calls.clear();
+    program_timer(divisor);
+    const Picos start = machine.now();
+    machine.advance_to(start + 60 * kPicosPerSecond);
+    ASSERT_GT(timer_calls.size(), 2500u);
+    for (size_t n = 0; n < timer_calls.size(); ++n) {
+      ASSERT_EQ(timer_calls[n],
+                start + periods_to_picos(static_cast<int64_t>(n) + 1, divisor, Pit::kInputHz))
+          << divisor << " interrupt " << n + 1;
+    }
+  }
+}
+
 TEST_F(MachineTest, RetraceBitFollowsTheVgaFrame) {
   // Poll like a program: wait while set, then until set, and look at the
   // times at which each retrace starts and ends.
@@ -85,6 +104,49 @@ TEST_F(MachineTest, TwoReadsOfTheStatusDoNotMoveTime) {
   const Picos later = machine.now();
   machine.in8(0x3DA);
   EXPECT_EQ(machine.now(), later);
+}
+
+// A device whose port 300h counts the milliseconds since power-on: a value
+// that changes with time alone. Port 301h reads the same but is not polled.
+class MillisecondCounter final : public IoDevice {
+ public:
+  static constexpr uint16_t kPolledPort = 0x300;
+  static constexpr uint16_t kPlainPort = 0x301;
+  static constexpr Picos kMillisecond = 1000 * kPicosPerMicrosecond;
+  explicit MillisecondCounter(const Machine& machine) : machine_(machine) {}
+  uint8_t in8(uint16_t port) override {
+    (void)port;
+    return static_cast<uint8_t>(machine_.now() / kMillisecond);
+  }
+  void out8(uint16_t port, uint8_t value) override { (void)port, (void)value; }
+  bool polled(uint16_t port) const override { return port == kPolledPort; }
+  Picos next_change(uint16_t port, Picos now) const override {
+    (void)port;
+    return (now / kMillisecond + 1) * kMillisecond;
+  }
+
+ private:
+  const Machine& machine_;
+};
+
+TEST_F(MachineTest, APollOfAnyDevicesPolledPortWaitsForItsNextChange) {
+  MillisecondCounter counter(machine);
+  machine.attach_ports(MillisecondCounter::kPolledPort, MillisecondCounter::kPlainPort, &counter);
+  machine.advance_to(MillisecondCounter::kMillisecond * 5 / 2);
+  // A wait for the next change, as a program writes it (bounded here, so
+  // that a poll that never waits fails instead of spinning).
+  const uint8_t first = machine.in8(MillisecondCounter::kPolledPort);
+  for (int read = 0; read < 10 && machine.in8(MillisecondCounter::kPolledPort) == first; ++read) {
+  }
+  EXPECT_EQ(machine.now(), 3 * MillisecondCounter::kMillisecond);
+  // Reading the other port, or the polled one once it is unplugged, never
+  // moves time.
+  for (int read = 0; read < 5; ++read) machine.in8(MillisecondCounter::kPlainPort);
+  machine.detach_ports(MillisecondCounter::kPolledPort, MillisecondCounter::kPlainPort);
+  for (int read = 0; read < 5; ++read) {
+    EXPECT_EQ(machine.in8(MillisecondCounter::kPolledPort), 0xFF);
+  }
+  EXPECT_EQ(machine.now(), 3 * MillisecondCounter::kMillisecond);
 }
 
 TEST_F(MachineTest, DisabledInterruptsWaitForTheFlag) {

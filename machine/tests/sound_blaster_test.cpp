@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/pc_constants.h"
 #include "machine/testing/scripted_host.h"
 
 namespace pc {
@@ -29,7 +30,7 @@ struct SoundBlasterTest : ::testing::Test {
   std::vector<Picos> interrupts;
 
   SoundBlasterTest() {
-    machine.set_vector(Pic::vector_of(kIrq),
+    machine.set_vector(irq_vector(kIrq),
                        member_routine<&SoundBlasterTest::on_card_interrupt>(this));
     machine.out8(0x21, static_cast<uint8_t>(machine.pic().master_mask() & ~(1u << kIrq)));
   }

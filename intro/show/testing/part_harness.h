@@ -10,6 +10,7 @@
 #include "intro/show/part.h"
 #include "intro/show/tick_hook.h"
 #include "machine/machine.h"
+#include "machine/pc_constants.h"
 #include "machine/testing/scripted_host.h"
 
 namespace intro::testing {
@@ -41,17 +42,17 @@ struct PartHarness {
   // `hook` and an end of interrupt, as a player's timer does.
   void start_ticks(uint16_t divisor, TickHook& hook) {
     ticking = &hook;
-    machine.set_vector(0x08, pc::member_routine<&PartHarness::timer_interrupt>(this));
-    machine.out8(0x43, 0x36);
-    machine.out8(0x40, static_cast<uint8_t>(divisor & 0xFF));
-    machine.out8(0x40, static_cast<uint8_t>(divisor >> 8));
+    machine.set_vector(pc::kTimerVector, pc::member_routine<&PartHarness::timer_interrupt>(this));
+    machine.out8(pc::kPitCommand, pc::kPitChannel0Mode3);
+    machine.out8(pc::kPitChannel0, static_cast<uint8_t>(divisor & 0xFF));
+    machine.out8(pc::kPitChannel0, static_cast<uint8_t>(divisor >> 8));
   }
   void start_ticks(uint16_t divisor = kFiftyHertz) { start_ticks(divisor, gus); }
 
  private:
   void timer_interrupt() {
     ticking->tick();
-    machine.out8(0x20, 0x20);
+    machine.out8(pc::kPicMasterCommand, pc::kEndOfInterrupt);
   }
 };
 
