@@ -9,7 +9,9 @@
 # package (build-package/quorvane_VERSION_ARCH.deb).
 # `make fuzz` builds the fuzz targets with clang and runs each for
 # FUZZ_SECONDS (FUZZ_JOBS at once); see fuzz/run_fuzzers.sh.
-# `make web` builds the page (build-web/), `make serve-web` serves it.
+# `make web` builds the pages into build-web/site/, the folder to deploy
+# (with the native intro, which makes the song's module and the timeline's
+# logs), `make serve-web` serves that folder on WEB_PORT.
 BUILD := build
 CLANG_BUILD := build-clang
 SANITIZE_BUILD := build-sanitize
@@ -109,12 +111,13 @@ test-sanitize: deps
 web-deps:
 	@scripts/install-deps.sh web
 
-web: web-deps
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+web: programs web-deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DQVN_HOST_INTRO=$(CURDIR)/$(BUILD)/bin/intro
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
 
 serve-web: web
-	node frontend/web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+	@node frontend/web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
 golden: build
 	cmake --build $(BUILD) --target golden

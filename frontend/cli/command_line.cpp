@@ -45,8 +45,13 @@ constexpr char kFooter[] =
     "                  current directory (its name shows in the title and on stderr)\n"
     "  Pause           hold the show, its sound and its clock until Pause comes again\n"
     "                  (the title says \"paused\")\n"
-    "  Esc             ends the credits; every key but the four above reaches the\n"
-    "                  emulated keyboard\n";
+    "  Left, Right     seek 5 s back or on: the show runs again from its start,\n"
+    "                  unseen, to there (not while a capture records)\n"
+    "  PageUp          seek to this part's start, or the part before near its start\n"
+    "  PageDown        seek to the next part\n"
+    "  Home            seek to the start\n"
+    "  Esc             ends the credits; every key but those above reaches the\n"
+    "                  emulated keyboard; the title shows the part and the moment\n";
 
 // What a parser of an option's text gives: the value, or why the text is
 // not one (the usage error's words).
@@ -148,11 +153,9 @@ std::string part_names() {
   return names;
 }
 
-Parsed<std::string> part(std::string_view text) {
-  for (const intro::ShowEntry& entry : intro::show_order()) {
-    if (entry.name == text) return {std::string(text), {}};
-  }
-  return wrong<std::string>("expected one of " + part_names());
+Parsed<StartAt> start_point(std::string_view text) {
+  if (std::optional<StartAt> start = parse_start_at(text)) return {std::move(*start), {}};
+  return wrong<StartAt>("expected one of " + part_names() + ", or a number of seconds");
 }
 
 Parsed<Scaling> scaling(std::string_view text) {
@@ -185,6 +188,14 @@ CLI::Option* add_parsed(CLI::App& app, const std::string& name, const std::strin
 }
 
 }  // namespace
+
+std::optional<StartAt> parse_start_at(std::string_view text) {
+  for (const intro::ShowEntry& entry : intro::show_order()) {
+    if (entry.name == text) return std::string(text);
+  }
+  if (const std::optional<pc::Picos> time = parse_seconds(text)) return *time;
+  return std::nullopt;
+}
 
 std::optional<pc::Picos> parse_seconds(std::string_view text) {
   const size_t point = text.find('.');
@@ -328,13 +339,14 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
              seconds, [&](pc::Picos limit) { options.time_limit = limit; });
   const std::vector<CLI::Option*> window_options = add_window_options(app, options);
   add_video_options(app, options);
-  add_parsed(app, "--start-at", "PART",
+  add_parsed(app, "--start-at", "PART|SECONDS",
              "Run the show unseen and unheard, as fast as the CPU allows, until this part (" +
                  part_names() +
-                 ") starts, then play on as usual; the part starts exactly as in a full run. "
-                 "--wav and --video record from the part's first retrace; --shot, --press and "
+                 ") starts, or until this many seconds of virtual time have passed (the picture "
+                 "in view then), then play on as usual; the show goes on exactly as in a full "
+                 "run. --wav and --video record from that first retrace; --shot, --press and "
                  "--log keep the show's virtual times",
-             part, [&](std::string name) { options.start_at = std::move(name); });
+             start_point, [&](StartAt start) { options.start_at = std::move(start); });
   add_parsed(app, "--export-mod", "FILE",
              "Write the song as a standard 4-channel module (M.K.) that common tracker players "
              "load, then end without running the show",

@@ -23,4 +23,8 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
 // picoseconds at most, from 0 to a million seconds. Nothing if it is not one.
 std::optional<pc::Picos> parse_seconds(std::string_view text);
 
+// Where --start-at starts: a part of the show by name, else a time in seconds
+// as parse_seconds reads it. Nothing if it is neither.
+std::optional<StartAt> parse_start_at(std::string_view text);
+
 }  // namespace frontend

@@ -1,6 +1,7 @@
 // intro: the Quorvane intro on its emulated PC. The options are parsed and
 // documented in frontend/cli/command_line.cpp (`intro --help`).
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "frontend/cli/terminal_console.h"
 #include "frontend/session/frontend.h"
 #include "frontend/session/private_directory.h"
+#include "frontend/session/replaying_console.h"
 #include "frontend/session/session.h"
 
 namespace {
@@ -32,23 +34,31 @@ std::unique_ptr<frontend::Frontend> make_window_frontend(
 #endif
 }
 
+// The run, and the runs started again for the seeks asked for in the window
+// (the dialog's answers given again), until one ends otherwise.
 int run(const frontend::Options& options, const frontend::StopSignals& signals) {
   // Made before and removed after everything that may write into it.
   std::optional<frontend::PrivateDirectory> private_directory;
-  frontend::SessionSetup setup;
-  setup.captures = frontend::native_captures(frontend::module_video_opener());
-  if (options.dos_directory.empty()) {
-    setup.machine.dos_directory = private_directory.emplace().path();
-  } else {
-    setup.machine.dos_directory = options.dos_directory;
-  }
+  const std::filesystem::path dos_directory =
+      options.dos_directory.empty() ? private_directory.emplace().path() : options.dos_directory;
   const std::unique_ptr<frontend::Frontend> frontend = options.headless
                                                            ? std::make_unique<frontend::Frontend>()
                                                            : make_window_frontend(options, signals);
   if (!frontend) return 1;
-  frontend::TerminalConsole console(signals);
-  frontend::IntroSession session(options, console, *frontend, std::cerr, std::move(setup));
-  return session.run();
+  frontend::TerminalConsole terminal(signals);
+  frontend::ReplayingConsole console(terminal);
+  frontend::Options run_options = options;
+  for (;;) {
+    frontend::SessionSetup setup;
+    setup.captures = frontend::native_captures(frontend::module_video_opener());
+    setup.machine.dos_directory = dos_directory;
+    frontend::IntroSession session(run_options, console, *frontend, std::cerr, std::move(setup));
+    const int exit_code = session.run();
+    const std::optional<frontend::StartAt> seek = frontend->take_seek();
+    if (!seek || signals.raised()) return exit_code;
+    run_options.start_at = *seek;
+    console.rewind();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "frontend/capture/screenshot.h"
 #include "frontend/cli/modules.h"
@@ -20,6 +22,7 @@
 #include "frontend/live/window_title.h"
 #include "frontend/live/x11_connection.h"
 #include "frontend/session/pacer.h"
+#include "intro/driver/show_order.h"
 
 namespace frontend {
 
@@ -33,6 +36,10 @@ constexpr int kFailureExitCode = 1;
 constexpr int kPauseWaitMs = 50;
 // How long the title shows the name of a screenshot saved, in show time.
 constexpr pc::Picos kNoteShown = 3 * pc::kPicosPerSecond;
+// Left and Right seek this far back or on; PageUp within this long of a
+// part's start goes to the part before.
+constexpr pc::Picos kSeekStep = 5 * pc::kPicosPerSecond;
+constexpr pc::Picos kPartRestart = 2 * pc::kPicosPerSecond;
 
 // SDL ends after everything made with it.
 struct SdlSession {
@@ -82,14 +89,19 @@ class LiveFrontend final : public Frontend {
       : look_{options.window_scale, options.fullscreen, options.scaling, options.linear_filter},
         signals_(signals),
         errors_(errors),
+        // A seek runs the show again: the captures would be made anew.
+        seekable_(options.wav_file.empty() && options.video_file.empty() &&
+                  options.log_file.empty() && options.shots.empty()),
         audio_(errors, options.volume_percent, options.audio_buffer_frames) {}
 
   void show_started(pc::Picos now) override {
-    // The display is looked for once the dialog is done, as the window opens.
-    if (!start_video(errors_) || !window_.open(look_, errors_)) {
+    // The display is looked for once the dialog is done, as the window opens;
+    // after a seek it is open still.
+    if (!window_.is_open() && (!start_video(errors_) || !window_.open(look_, errors_))) {
       stop_code_ = kFailureExitCode;
       return;
     }
+    now_ = now;
     update_title();
     if (have_frame_) window_.show(last_frame_);
     pacer_.start(now);
@@ -97,12 +109,18 @@ class LiveFrontend final : public Frontend {
 
   void part_started(std::string_view part) override {
     part_ = part;
+    part_start_ = now_;
     update_title();
   }
 
   void show_ended() override {
-    window_.close();
+    if (!seek_) window_.close();
     audio_.close();
+  }
+
+  std::optional<StartAt> take_seek() override {
+    stop_code_.reset();
+    return std::exchange(seek_, std::nullopt);
   }
 
   bool wants_frames() const override { return true; }
@@ -122,8 +140,8 @@ class LiveFrontend final : public Frontend {
 
   std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) override {
     now_ = now;
-    if (!note_.empty() && now >= note_until_) {
-      note_.clear();
+    if (now / pc::kPicosPerSecond != title_second_ || (!note_.empty() && now >= note_until_)) {
+      if (now >= note_until_) note_.clear();
       update_title();
     }
     const Pacer::Clock::time_point wall = Pacer::Clock::now();
@@ -194,10 +212,47 @@ class LiveFrontend final : public Frontend {
       if (pressed && event.repeat == 0) paused_ = !paused_;
       return;
     }
+    if (is_seek_key(code)) {
+      if (pressed && event.repeat == 0 && seekable_ && !seek_) {
+        seek_ = seek_target(code);
+        if (seek_) stop_code_ = kWindowClosedExitCode;
+      }
+      return;
+    }
     const Set1Key set1 = set1_key(code);
     if (set1.make == 0) return;
     // Held keys repeat as the keyboard's typematic does: make codes again.
     send_key(machine, set1, pressed);
+  }
+
+  static bool is_seek_key(SDL_Scancode code) {
+    return code == SDL_SCANCODE_LEFT || code == SDL_SCANCODE_RIGHT || code == SDL_SCANCODE_HOME ||
+           code == SDL_SCANCODE_PAGEUP || code == SDL_SCANCODE_PAGEDOWN;
+  }
+
+  // Where a seek key goes from the moment played: 5 s back or on, the start,
+  // the next part, the part's start or the one before (nothing after the
+  // last part).
+  std::optional<StartAt> seek_target(SDL_Scancode code) const {
+    const std::span<const intro::ShowEntry> show = intro::show_order();
+    size_t current = show.size();
+    for (size_t i = 0; i < show.size(); ++i) {
+      if (show[i].name == part_) current = i;
+    }
+    switch (code) {
+      case SDL_SCANCODE_LEFT: return std::max<pc::Picos>(0, now_ - kSeekStep);
+      case SDL_SCANCODE_RIGHT: return now_ + kSeekStep;
+      case SDL_SCANCODE_HOME: return pc::Picos{0};
+      case SDL_SCANCODE_PAGEDOWN:
+        if (current == show.size()) return std::string(show.front().name);
+        if (current + 1 < show.size()) return std::string(show[current + 1].name);
+        return std::nullopt;
+      case SDL_SCANCODE_PAGEUP:
+        if (current == show.size()) return pc::Picos{0};
+        if (now_ - part_start_ >= kPartRestart) return std::string(show[current].name);
+        return current == 0 ? StartAt{pc::Picos{0}} : StartAt{std::string(show[current - 1].name)};
+      default: return std::nullopt;
+    }
   }
 
   void save_screenshot_here() {
@@ -216,17 +271,25 @@ class LiveFrontend final : public Frontend {
     }
   }
 
-  void update_title() { window_.set_title(window_title(part_, paused_, note_)); }
+  void update_title() {
+    title_second_ = now_ / pc::kPicosPerSecond;
+    window_.set_title(window_title(part_, now_, paused_, note_));
+  }
 
   SdlSession sdl_;
   SdlWindow::Look look_;
   const StopSignals& signals_;
   std::ostream& errors_;
+  const bool seekable_;
   std::string part_;
+  pc::Picos part_start_ = 0;
   // What the title says besides, until virtual time `note_until_`.
   std::string note_;
   pc::Picos note_until_ = 0;
   pc::Picos now_ = 0;
+  // The whole second of virtual time the title shows.
+  int64_t title_second_ = -1;
+  std::optional<StartAt> seek_;
   bool paused_ = false;
   SdlWindow window_;
   SdlAudio audio_;

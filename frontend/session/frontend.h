@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "frontend/session/frame.h"
+#include "frontend/session/options.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 
@@ -28,8 +29,10 @@ class Frontend {
   virtual void part_started(std::string_view part) { (void)part; }
   virtual void part_ended(std::string_view part) { (void)part; }
 
-  // Whether frame_shown is wanted; it is called at every retrace at which
-  // the picture may have changed, and at the first one shown.
+  // Whether frame_shown is wanted at this retrace. It is called at a retrace
+  // at which it is wanted when the picture may have changed since the one it
+  // was last given (a frontend may want none for a while), and at the first
+  // one shown.
   virtual bool wants_frames() const { return false; }
   virtual void frame_shown(const Frame& frame) { (void)frame; }
 
@@ -38,11 +41,17 @@ class Frontend {
   virtual void audio_samples(std::span<const uint8_t> bytes) { (void)bytes; }
 
   // Virtual time has moved on to `now`: keep pace, feed the keys pressed.
-  // Gives an exit code when the user ends the run (the window closed).
+  // Gives an exit code when the user ends the run (the window closed, or a
+  // seek asked for).
   virtual std::optional<int> time_advanced(pc::Machine& machine, pc::Picos now) {
     (void)machine, (void)now;
     return std::nullopt;
   }
+
+  // After a run that a seek ended: where the next run, started again with
+  // the same answers, is to be seen from (once; nothing when no seek was
+  // asked for).
+  virtual std::optional<StartAt> take_seek() { return std::nullopt; }
 };
 
 }  // namespace frontend

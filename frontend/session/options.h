@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "frontend/session/pc_keys.h"
@@ -34,6 +35,10 @@ struct KeyPress {
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
+// Where the show starts to be seen and heard: a part of the show's table, by
+// name, or a moment of the run (virtual time since its start).
+using StartAt = std::variant<std::string, pc::Picos>;
+
 // The video's size by default: each VGA pixel a 5 x 6 block, 4:3.
 inline constexpr int kDefaultVideoWidth = 1600;
 inline constexpr int kDefaultVideoHeight = 1200;
@@ -55,10 +60,11 @@ struct Options {
   int volume_percent = 100;
   std::optional<int> audio_buffer_frames;  // nothing: about 10 ms
   // Set: the show runs unseen and unheard, as fast as the CPU allows, until
-  // this part starts (the frontend's window and sound begin there, the WAV
-  // and the video at its first retrace; shots, presses and the log keep the
-  // show's virtual times).
-  std::optional<std::string> start_at;
+  // this part starts, or until the retrace at or before this virtual time
+  // (the frontend's window and sound begin there, the WAV and the video at
+  // that first retrace; shots, presses and the log keep the show's virtual
+  // times).
+  std::optional<StartAt> start_at;
   std::filesystem::path video_file;  // empty: no video
   int video_width = kDefaultVideoWidth;
   int video_height = kDefaultVideoHeight;

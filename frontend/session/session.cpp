@@ -1,12 +1,22 @@
 #include "frontend/session/session.h"
 
 #include <ostream>
+#include <string>
 #include <utility>
+#include <variant>
 
 namespace frontend {
 
 namespace {
+
 constexpr int kFailureExitCode = 1;
+
+// The part or the moment that --start-at names, if it names one of that kind.
+template <typename Point>
+const Point* start_point(const Options& options) {
+  return options.start_at ? std::get_if<Point>(&*options.start_at) : nullptr;
+}
+
 }  // namespace
 
 IntroSession::IntroSession(const Options& options, Console& console, Frontend& frontend,
@@ -42,8 +52,13 @@ int IntroSession::run() {
 
 int IntroSession::finish(int exit_code) {
   if ((wav_ || video_) && !recording_from_) {
-    errors_ << "intro: the run ended before " << *options_.start_at
-            << " started; --wav and --video recorded nothing of it\n";
+    errors_ << "intro: the run ended before ";
+    if (const std::string* part = start_point<std::string>(options_)) {
+      errors_ << *part << " started";
+    } else {
+      errors_ << pc::picos_to_seconds(*start_point<pc::Picos>(options_)) << " s";
+    }
+    errors_ << "; --wav and --video recorded nothing of it\n";
   }
   // A capture that failed wins over whatever ended the run (its end, the
   // time limit, the window closed): the user must not take it for complete.
@@ -178,14 +193,17 @@ void IntroSession::staged() { log("staged"); }
 void IntroSession::player_start() {
   log("player_start");
   show_running_ = true;
-  if (!options_.start_at) make_show_visible();
+  // A moment before the show's start is its start.
+  const pc::Picos* moment = start_point<pc::Picos>(options_);
+  if (!options_.start_at || (moment && *moment <= machine_.now())) make_show_visible();
 }
 
 void IntroSession::part_start(std::string_view part) {
   // A run killed from here on keeps the sound of every part before this one.
   if (wav_) wav_->flush();
   log("part_start", {{"part", part}});
-  if (!show_visible_ && show_running_ && options_.start_at == part) make_show_visible();
+  const std::string* start_part = start_point<std::string>(options_);
+  if (!show_visible_ && show_running_ && start_part && *start_part == part) make_show_visible();
   part_frames_start_ = machine_.vga().changed_frames();
   frontend_.part_started(part);
 }
@@ -207,9 +225,19 @@ void IntroSession::scratch_deleted() { log("scratch_deleted"); }
 
 void IntroSession::retrace(const pc::Vga& vga, pc::Picos now) {
   const pc::Picos next_retrace = vga.next_event();
+  // A moment to start at is seen from the retrace whose picture is in view
+  // then; every device has been brought up to this retrace, so the sound
+  // that the frontend hears from here on is the card's from this moment.
+  if (const pc::Picos* moment = start_point<pc::Picos>(options_);
+      moment && !show_visible_ && show_running_ && next_retrace > *moment) {
+    make_show_visible();
+  }
   const bool changed = vga.changed_frames() != frames_seen_;
   frames_seen_ = vga.changed_frames();
-  const bool show = (changed || show_frame_due_) && show_visible_ && frontend_.wants_frames();
+  // A picture that changed while the frontend wanted none is handed over
+  // when it wants one again.
+  show_frame_due_ = show_frame_due_ || changed;
+  const bool show = show_frame_due_ && show_visible_ && frontend_.wants_frames();
   if (show) show_frame_due_ = false;
   const bool shot = shots_.due(next_retrace);
   if (!recording_from_ && show_visible_) recording_from_ = now;

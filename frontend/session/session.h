@@ -99,7 +99,8 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool stop_requested_ = false;
   bool show_running_ = false;
   // The frontend sees and hears the show (from its start, or from the part
-  // that --start-at names); `show_frame_due_` hands it the picture at once.
+  // that --start-at names); `show_frame_due_` hands it the picture at once,
+  // and one that changed while the frontend wanted none when it wants one.
   bool show_visible_ = false;
   bool show_frame_due_ = false;
   // The card's last sound format while the show is unseen.

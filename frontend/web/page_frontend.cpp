@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -30,8 +29,21 @@ EM_JS(void, page_show_started, (), {
 EM_JS(void, page_show_ended, (), {
   Module.page.showEnded();
 });
-EM_JS(void, page_frame, (const uint32_t* rgba, size_t size, double time_picos), {
-  Module.page.frame(HEAPU8.subarray(rgba, rgba + size), time_picos);
+// The picture as palette indices and its 256 colours as RGBA words: the page
+// turns it into RGBA only if it paints it.
+EM_JS(void, page_frame, (const uint8_t* pixels, size_t size, const uint32_t* colours,
+                         double time_picos), {
+  Module.page.frame(HEAPU8.subarray(pixels, pixels + size),
+                    HEAPU32.subarray(colours >> 2, (colours >> 2) + 256), time_picos);
+});
+// Whether the page wants a picture at virtual time `now_picos` (unpaced, it
+// wants one for its next paint or snapshot, not every retrace's).
+EM_JS(int, page_wants_picture, (double now_picos), {
+  return Module.page.wantsPicture(now_picos) ? 1 : 0;
+});
+// Whether the page asks for the run to end for a seek.
+EM_JS(int, page_seek_requested, (), {
+  return Module.page.seekRequested() ? 1 : 0;
 });
 EM_JS(void, page_audio_format, (int rate_hz, int channels, int bits), {
   Module.page.audioFormat(rate_hz, channels, bits);
@@ -61,8 +73,10 @@ constexpr Pacer::Limits kPageLimits{60 * kPicosPerMs, 90 * kPicosPerMs, 250 * kP
 // How often (in virtual time) the pace and the keys are looked at.
 constexpr pc::Picos kCheckInterval = kPicosPerMs;
 // The longest the run keeps the page's thread when it is behind: the page
-// stays responsive and paints.
+// stays responsive and paints. While the show runs unseen (a seek) nothing is
+// painted, and fewer returns to the page let it get there sooner.
 constexpr milliseconds kMaxBusy{12};
+constexpr milliseconds kMaxBusyUnseen{100};
 // The keyboard port holds only the last code sent, and a part reads it once a
 // frame: a key pressed and released at once (a page's events come in
 // batches) would never be seen pressed. So the codes go to the keyboard at
@@ -81,30 +95,28 @@ void PageConsole::write(std::string_view bytes) {
 std::optional<uint8_t> PageConsole::read() { return static_cast<uint8_t>(page_next_typed()); }
 
 PageFrontend::PageFrontend(bool unpaced)
-    : unpaced_(unpaced),
-      pacer_(kPageLimits),
-      rgba_(Frame::kWidth * Frame::kHeight),
-      last_yield_(Pacer::Clock::now()) {}
+    : unpaced_(unpaced), pacer_(kPageLimits), last_yield_(Pacer::Clock::now()) {}
 
 void PageFrontend::show_started(pc::Picos now) {
+  visible_ = true;
   page_show_started();
   pacer_.start(now);
 }
 
 void PageFrontend::show_ended() {
+  visible_ = false;
   flush_sound();
   page_show_ended();
 }
 
 void PageFrontend::frame_shown(const Frame& frame) {
-  std::array<uint32_t, 256> colours{};
-  for (size_t index = 0; index < colours.size(); ++index) {
+  for (size_t index = 0; index < colours_.size(); ++index) {
     const Rgb& rgb = frame.palette[index];
-    colours[index] = 0xFF000000u | uint32_t{rgb.blue} << 16 | uint32_t{rgb.green} << 8 | rgb.red;
+    colours_[index] = 0xFF000000u | uint32_t{rgb.blue} << 16 | uint32_t{rgb.green} << 8 | rgb.red;
   }
-  std::transform(frame.pixels.begin(), frame.pixels.end(), rgba_.begin(),
-                 [&](uint8_t pixel) { return colours[pixel]; });
-  page_frame(rgba_.data(), rgba_.size() * sizeof(uint32_t), static_cast<double>(frame.time));
+  page_frame(frame.pixels.data(), frame.pixels.size(), colours_.data(),
+             static_cast<double>(frame.time));
+  if (unpaced_) wants_picture_ = page_wants_picture(static_cast<double>(frame.time)) != 0;
 }
 
 void PageFrontend::audio_format(const pc::AudioFormat& format) {
@@ -131,10 +143,13 @@ void PageFrontend::flush_sound() {
 std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos now) {
   if (now < next_check_) return std::nullopt;
   next_check_ = now + kCheckInterval;
+  // The run ends, and the page starts the next one where the seek goes.
+  if (page_seek_requested() != 0) return 0;
+  if (unpaced_) wants_picture_ = page_wants_picture(static_cast<double>(now)) != 0;
   feed_keys(machine, now);
   const Pacer::Clock::time_point wall = Pacer::Clock::now();
   std::chrono::nanoseconds delay{0};
-  if (!unpaced_) {
+  if (!unpaced_ && visible_) {
     // What the page has still to play is the lead; without sound the page's
     // clock paces the run.
     std::optional<pc::Picos> queued;
@@ -143,7 +158,9 @@ std::optional<int> PageFrontend::time_advanced(pc::Machine& machine, pc::Picos n
     }
     delay = pacer_.delay(now, queued);
   }
-  if (delay.count() > 0 || wall - last_yield_ >= kMaxBusy) yield_to_page(delay);
+  if (delay.count() > 0 || wall - last_yield_ >= (visible_ ? kMaxBusy : kMaxBusyUnseen)) {
+    yield_to_page(delay);
+  }
   return std::nullopt;
 }
 

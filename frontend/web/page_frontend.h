@@ -6,6 +6,7 @@
 // keys; these classes talk to it through a few JavaScript functions.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -29,17 +30,19 @@ class PageConsole final : public Console {
   bool interrupted() const override { return false; }
 };
 
-// The canvas, the sound and the emulated keyboard. Virtual time is paced to
-// what the page's audio output still has to play, or to the page's clock when
-// no sound plays; `unpaced` runs as fast as the CPU allows, silently, still
-// showing the picture (for tests of the whole show).
+// The canvas, the sound and the emulated keyboard, for one run. Virtual time
+// is paced to what the page's audio output still has to play, or to the
+// page's clock when no sound plays, while the show is seen; before that (a
+// seek) it runs as fast as it can. `unpaced` runs as fast as the CPU allows
+// throughout, silently, still showing the picture (for tests of the whole
+// show). A seek asked for on the page ends the run, as a closed window does.
 class PageFrontend final : public Frontend {
  public:
   explicit PageFrontend(bool unpaced);
 
   void show_started(pc::Picos now) override;
   void show_ended() override;
-  bool wants_frames() const override { return true; }
+  bool wants_frames() const override { return wants_picture_; }
   void frame_shown(const Frame& frame) override;
   void audio_format(const pc::AudioFormat& format) override;
   void audio_samples(std::span<const uint8_t> bytes) override;
@@ -52,7 +55,10 @@ class PageFrontend final : public Frontend {
 
   const bool unpaced_;
   Pacer pacer_;
-  std::vector<uint32_t> rgba_;
+  bool visible_ = false;
+  // Paced, every picture is wanted: each is painted when its moment is heard.
+  bool wants_picture_ = true;
+  std::array<uint32_t, 256> colours_{};
   std::vector<uint8_t> sound_;
   pc::AudioFormat format_;
   pc::Picos next_check_ = 0;

@@ -81,11 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a window option taken with --headless");
   }
   if (options.start_at) {
-    const std::span<const intro::ShowEntry> parts = intro::show_order();
-    fuzz::check(
-        std::any_of(parts.begin(), parts.end(),
-                    [&](const intro::ShowEntry& entry) { return entry.name == *options.start_at; }),
-        "a part to start at that the show does not have");
+    if (const std::string* part = std::get_if<std::string>(&*options.start_at)) {
+      const std::span<const intro::ShowEntry> parts = intro::show_order();
+      fuzz::check(std::any_of(parts.begin(), parts.end(),
+                              [&](const intro::ShowEntry& entry) { return entry.name == *part; }),
+                  "a part to start at that the show does not have");
+    } else {
+      const pc::Picos moment = std::get<pc::Picos>(*options.start_at);
+      fuzz::check(moment >= 0 && moment <= kLongestTime, "a moment to start at out of range");
+    }
   }
   return 0;
 }

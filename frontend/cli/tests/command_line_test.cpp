@@ -35,6 +35,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondsCase{" 1", std::nullopt},
                       SecondsCase{"99999999999999999999", std::nullopt}));
 
+struct StartAtCase {
+  const char* text;
+  std::optional<StartAt> start;
+};
+
+class StartAtText : public ::testing::TestWithParam<StartAtCase> {};
+
+TEST_P(StartAtText, NamesAPartOrAMoment) {
+  EXPECT_EQ(parse_start_at(GetParam().text), GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StartAtText,
+    ::testing::Values(StartAtCase{"maze", StartAt{"maze"}},
+                      StartAtCase{"credits", StartAt{"credits"}},
+                      StartAtCase{"93.5",
+                                  StartAt{93 * pc::kPicosPerSecond + pc::kPicosPerSecond / 2}},
+                      StartAtCase{"0", StartAt{pc::Picos{0}}}, StartAtCase{"Maze", std::nullopt},
+                      StartAtCase{"city2", std::nullopt}, StartAtCase{"-3", std::nullopt},
+                      StartAtCase{"", std::nullopt}, StartAtCase{"12s", std::nullopt}));
+
 struct Parsed {
   std::variant<Options, int> result;
   std::string out;
@@ -125,7 +146,7 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(options.video_width, 1280);
   EXPECT_EQ(options.video_height, 960);
   EXPECT_EQ(options.video_threads, 3);
-  EXPECT_EQ(options.start_at, "tunnel");
+  EXPECT_EQ(options.start_at, StartAt{"tunnel"});
   EXPECT_EQ(options.scaling, Scaling::kInteger);
   EXPECT_TRUE(options.linear_filter);
   EXPECT_EQ(options.volume_percent, 40);

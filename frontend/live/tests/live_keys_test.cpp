@@ -1,8 +1,9 @@
 // The window's own keys in a live run (SDL's dummy video driver, the keys
 // put into SDL's event queue as a window would get them): F12 saves the shown
 // picture under the next free intro-NNNN.png, Pause holds the show until it
-// comes again, and neither reaches the emulated keyboard; the window's title
-// names the part being shown and, for a moment, the screenshot saved.
+// comes again, the seek keys end the run with where to see it from, and none
+// reaches the emulated keyboard; the window's title names the part being
+// shown, the moment and, for a while, the screenshot saved.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -81,7 +82,11 @@ class KeyedLiveRun final : public Frontend {
     // came again.
     if (resumer_.joinable() && !key_waiting() && !resumed_) returned_while_paused = true;
     const uint8_t code = machine.in8(0x60) & 0x7F;
-    if (code == 0x58 || code == 0x45) frontend_key_reached = true;
+    // F12, Pause, and the arrows', Home's and the page keys' codes.
+    if (code == 0x58 || code == 0x45 || code == 0x4B || code == 0x4D || code == 0x47 ||
+        code == 0x49 || code == 0x51) {
+      frontend_key_reached = true;
+    }
     return stop;
   }
 
@@ -112,6 +117,16 @@ class KeyedLiveRun final : public Frontend {
   std::atomic<bool> resumed_ = false;
 };
 
+// A session of the GUS at 240h in `directory`, its exit code.
+int run_session(const Options& options, Frontend& frontend, const fs::path& directory,
+                std::ostream& errors) {
+  testing::ScriptedConsole console("14");
+  SessionSetup setup;
+  setup.machine.dos_directory = directory;
+  IntroSession session(options, console, frontend, errors, setup);
+  return session.run();
+}
+
 // Runs the live show with the keys, in a child process of the test (a death
 // test's), so that SDL's leftovers at exit are none of LeakSanitizer's
 // business; the child ends with 0 when every check held.
@@ -132,14 +147,7 @@ void run_live_with_keys(const fs::path& directory) {
   run.keys = {{pc::kPicosPerSecond / 2, SDL_SCANCODE_F12},
               {pc::kPicosPerSecond * 3 / 4, SDL_SCANCODE_F12},
               {pc::kPicosPerSecond, SDL_SCANCODE_PAUSE}};
-  testing::ScriptedConsole console("14");
-  SessionSetup setup;
-  setup.machine.dos_directory = directory;
-  int exit_code = 0;
-  {
-    IntroSession session(options, console, run, errors, setup);
-    exit_code = session.run();
-  }
+  const int exit_code = run_session(options, run, directory, errors);
   live.reset();
   bool ok = true;
   const auto check = [&ok](bool held, const char* what) {
@@ -152,16 +160,20 @@ void run_live_with_keys(const fs::path& directory) {
   check(!fs::exists(directory / "intro-0003.png"), "nothing else was saved");
   check(!run.frontend_key_reached, "F12 and Pause never reach the emulated keyboard");
   check(!run.returned_while_paused, "the paused run waits for the second Pause");
-  check(!run.titles.empty() && run.titles.front() == "Quorvane intro: city",
-        "the title names the part");
+  check(!run.titles.empty() && run.titles.front() == "Quorvane intro: city 0:00",
+        "the title names the part and the moment");
   check(errors.str().find("saved intro-0001.png") != std::string::npos, "F12 says what it saved");
   // The title says it too, for a moment of show time: from the first F12 on
   // (the second's name replaces the first's) until three seconds after the
-  // second; after the pause it is as before.
+  // second; the moment goes on in whole seconds of show time.
   check(run.titles_after_keys ==
-            std::vector<std::string>{
-                "Quorvane intro: city", "Quorvane intro: city - saved intro-0001.png",
-                "Quorvane intro: city - saved intro-0002.png", "Quorvane intro: city"},
+            std::vector<std::string>{"Quorvane intro: city 0:00",
+                                     "Quorvane intro: city 0:00 - saved intro-0001.png",
+                                     "Quorvane intro: city 0:00 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:01 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:02 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:03 - saved intro-0002.png",
+                                     "Quorvane intro: city 0:03", "Quorvane intro: city 0:04"},
         "the title names each screenshot saved for a moment");
   std::_Exit(ok ? 0 : 1);
 }
@@ -177,6 +189,80 @@ TEST(LiveKeys, ScreenshotAndPauseBelongToTheWindow) {
   EXPECT_EQ(png[24], 8);
   EXPECT_EQ(png[25], 3);
 }
+
+struct SeekKeyCase {
+  const char* name;
+  SDL_Scancode code;
+  bool with_capture;
+  // Where the seek goes, pressed at kSeekPressAt (the moment the run takes
+  // the key is up to a few event polls later); nothing: no seek.
+  std::optional<StartAt> expected;
+};
+
+constexpr pc::Picos kSeekPressAt = pc::kPicosPerSecond / 2;
+// The key is taken at the run's next look at the window's events, 10 ms of
+// the wall clock apart, the virtual time paced to it.
+constexpr pc::Picos kSeekTakenWithin = pc::kPicosPerSecond / 4;
+
+class SeekKey : public ::testing::TestWithParam<SeekKeyCase> {};
+
+// The child ends with 0 when every check held (as run_live_with_keys).
+void run_live_seek(const fs::path& directory, const SeekKeyCase& key) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Options options;
+  options.no_sound = true;
+  options.time_limit = pc::kPicosPerSecond;
+  if (key.with_capture) options.wav_file = directory / "show.wav";
+  std::ostringstream errors;
+  const StopSignals signals;
+  std::unique_ptr<Frontend> live = make_live_frontend(options, signals, errors);
+  if (!live) std::_Exit(2);
+  KeyedLiveRun run(*live);
+  run.keys.push_back({kSeekPressAt, key.code});
+  const int exit_code = run_session(options, run, directory, errors);
+  const std::optional<StartAt> seek = live->take_seek();
+  const bool window_open = SDL_GetWindowFromID(1) != nullptr;
+  bool ok = true;
+  const auto check = [&ok](bool held, const char* what) {
+    if (!held) std::fprintf(stderr, "failed: %s\n", what);
+    ok = ok && held;
+  };
+  check(!run.frontend_key_reached, "the seek keys never reach the emulated keyboard");
+  check(!live->take_seek(), "a seek is taken once");
+  if (!key.expected) {
+    check(!seek, "no seek");
+    check(exit_code == kTimeLimitExitCode, "the run went on to its time limit");
+  } else {
+    check(exit_code == 0, "the seek ended the run");
+    check(window_open, "the window stays open for the run seen from there");
+    check(seek.has_value(), "a seek");
+    const pc::Picos* time = seek ? std::get_if<pc::Picos>(&*seek) : nullptr;
+    const pc::Picos* expected_time = std::get_if<pc::Picos>(&*key.expected);
+    if (time && expected_time && *expected_time > 0) {
+      check(*time >= *expected_time && *time <= *expected_time + kSeekTakenWithin,
+            "5 s from the moment the key was taken");
+    } else {
+      check(seek == key.expected, "where the key goes");
+    }
+  }
+  std::_Exit(ok ? 0 : 1);
+}
+
+TEST_P(SeekKey, EndsTheRunWithWhereToSeeItFrom) {
+  testing::ScratchDirectory directory;
+  EXPECT_EXIT(run_live_seek(directory.path(), GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SeekKey,
+    ::testing::Values(
+        SeekKeyCase{"Right", SDL_SCANCODE_RIGHT, false, kSeekPressAt + 5 * pc::kPicosPerSecond},
+        SeekKeyCase{"LeftAtTheStart", SDL_SCANCODE_LEFT, false, pc::Picos{0}},
+        SeekKeyCase{"Home", SDL_SCANCODE_HOME, false, pc::Picos{0}},
+        SeekKeyCase{"PageDownInTheCity", SDL_SCANCODE_PAGEDOWN, false, StartAt{"maze"}},
+        SeekKeyCase{"PageUpNearTheCitysStart", SDL_SCANCODE_PAGEUP, false, pc::Picos{0}},
+        SeekKeyCase{"RightWhileRecording", SDL_SCANCODE_RIGHT, true, std::nullopt}),
+    [](const ::testing::TestParamInfo<SeekKeyCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace frontend

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -456,17 +457,45 @@ class RecordingFrontend : public Frontend {
   }
   void audio_format(const pc::AudioFormat& format) override {
     (started_at ? formats_after_start : formats_before_start).push_back(format.rate_hz);
+    frame_bytes = static_cast<size_t>(format.channels * format.bits / 8);
   }
   void audio_samples(std::span<const uint8_t> bytes) override {
     (started_at ? audio_after_start : audio_before_start) += bytes.size();
+    if (started_at) sound.insert(sound.end(), bytes.begin(), bytes.end());
+  }
+  std::optional<int> time_advanced(pc::Machine&, pc::Picos now) override {
+    // Every sample up to `now` has been given by now.
+    if (started_at) sound_by.push_back({now, sound.size()});
+    return std::nullopt;
   }
   std::optional<pc::Picos> started_at;
+  // The sound after the start, and how much of it had come at each moment.
+  std::vector<uint8_t> sound;
+  std::vector<std::pair<pc::Picos, size_t>> sound_by;
+  size_t frame_bytes = 0;
   std::vector<int> formats_before_start;
   std::vector<int> formats_after_start;
   std::vector<Shown> shown;
   size_t audio_before_start = 0;
   size_t audio_after_start = 0;
 };
+
+// The pictures of a run seen from the retrace at `from`: first the full
+// run's picture in view then, then every one the full run showed after it.
+void expect_seen_from(pc::Picos from, const RecordingFrontend& full,
+                      const RecordingFrontend& skipped) {
+  std::vector<RecordingFrontend::Shown> full_from_there;
+  std::optional<RecordingFrontend::Shown> in_view;
+  for (const RecordingFrontend::Shown& frame : full.shown) {
+    if (frame.time <= from) in_view = frame;
+    if (frame.time > from) full_from_there.push_back(frame);
+  }
+  ASSERT_TRUE(in_view);
+  ASSERT_FALSE(skipped.shown.empty());
+  EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
+  EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
+            full_from_there);
+}
 
 TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
   Options options;
@@ -501,18 +530,80 @@ TEST_F(SessionTest, StartAtAPartShowsAndPlaysFromItsStartExactlyAsAFullRun) {
   ASSERT_FALSE(skipped.shown.empty());
   const pc::Picos first = skipped.shown.front().time;
   EXPECT_GE(first, *skipped.started_at);
-  std::vector<RecordingFrontend::Shown> full_from_there;
-  std::optional<RecordingFrontend::Shown> in_view;
-  for (const RecordingFrontend::Shown& frame : full.shown) {
-    if (frame.time <= first) in_view = frame;
-    if (frame.time > first) full_from_there.push_back(frame);
-  }
-  ASSERT_TRUE(in_view);
-  EXPECT_EQ(skipped.shown.front().digest, in_view->digest);
-  EXPECT_EQ(std::vector<RecordingFrontend::Shown>(skipped.shown.begin() + 1, skipped.shown.end()),
-            full_from_there);
+  expect_seen_from(first, full, skipped);
 }
 
+struct MomentCase {
+  const char* typed;
+  double seconds;
+};
+
+class StartAtAMoment : public SessionTest, public ::testing::WithParamInterface<MomentCase> {};
+
+// The picture in view at the moment and every one after it, and the card's
+// sound from that retrace on, byte for byte as in a full run.
+TEST_P(StartAtAMoment, ShowsAndPlaysExactlyWhatAFullRunDoesFromThere) {
+  const auto moment = static_cast<pc::Picos>(GetParam().seconds * pc::kPicosPerSecond);
+  Options options;
+  options.time_limit = moment + 2 * pc::kPicosPerSecond;
+  RecordingFrontend full;
+  const Result full_run = run(GetParam().typed, options, &full);
+  ASSERT_EQ(full_run.exit_code, kTimeLimitExitCode) << full_run.errors;
+  options.start_at = moment;
+  RecordingFrontend skipped;
+  const Result skipping_run = run(GetParam().typed, options, &skipped);
+  ASSERT_EQ(skipping_run.exit_code, kTimeLimitExitCode) << skipping_run.errors;
+  EXPECT_EQ(event_names(skipping_run), event_names(full_run));
+  ASSERT_TRUE(skipped.started_at && full.started_at);
+  EXPECT_EQ(skipped.audio_before_start, 0u);
+  EXPECT_EQ(skipped.formats_after_start, full.formats_after_start);
+
+  // Seen from the retrace in view at the moment, or from the show's start.
+  const pc::Picos start = *skipped.started_at;
+  constexpr pc::Picos kRetracePeriod = pc::kPicosPerSecond / 70;
+  if (moment <= *full.started_at) {
+    EXPECT_EQ(start, *full.started_at);
+  } else {
+    EXPECT_LE(start, moment);
+    EXPECT_GT(start, moment - kRetracePeriod);
+  }
+  if (moment <= *full.started_at) {
+    EXPECT_EQ(skipped.shown, full.shown);
+  } else {
+    expect_seen_from(start, full, skipped);
+  }
+
+  // The first second of sound is the full run's, starting between what had
+  // come before the retrace and what had come after it.
+  size_t before = 0;
+  size_t after = full.sound.size();
+  for (const auto& [now, bytes] : full.sound_by) {
+    if (now <= start) before = bytes;
+    if (now >= start) after = std::min(after, bytes);
+  }
+  ASSERT_FALSE(full.formats_after_start.empty());
+  const size_t second = static_cast<size_t>(full.formats_after_start.back()) * full.frame_bytes;
+  ASSERT_GE(skipped.sound.size(), second);
+  std::optional<size_t> found;
+  for (size_t offset = before; offset <= after && offset + second <= full.sound.size();
+       offset += full.frame_bytes) {
+    if (std::equal(skipped.sound.begin(), skipped.sound.begin() + second,
+                   full.sound.begin() + offset)) {
+      found = offset;
+      break;
+    }
+  }
+  EXPECT_TRUE(found) << "the sound after the start is not the full run's at " << before << " to "
+                     << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, StartAtAMoment,
+                         ::testing::Values(MomentCase{"14", 93.5}, MomentCase{"212", 20.25},
+                                           MomentCase{"14", 0}),
+                         [](const ::testing::TestParamInfo<MomentCase>& param) {
+                           return std::string(param.param.typed[0] == '1' ? "Gus" : "Sb") + "At" +
+                                  std::to_string(static_cast<int>(param.param.seconds * 100));
+                         });
 // With --start-at the times the user gives stay the show's: a shot and a
 // press land where they land in a full run, and the log says every event at
 // its time, the skipped ones included.

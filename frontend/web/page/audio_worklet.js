@@ -3,7 +3,9 @@
 // rate, linearly interpolated. A dry queue plays silence and waits; a queue
 // longer than half a second (the page stalled and then caught up) is cut to
 // its newest part. Every few blocks it tells the page how many card frames it
-// has played and when, which paces the emulated machine.
+// has played and when, which paces the emulated machine. A new format starts
+// a new stream (a run of its own): what was queued is dropped, and the count
+// starts again.
 'use strict';
 
 const kCapacityFrames = 1 << 17;
@@ -20,6 +22,7 @@ class CardOutput extends AudioWorkletProcessor {
     this.step = 1;
     this.maxQueued = Infinity;
     this.blocks = 0;
+    this.stream = 0;
     this.nonSilentFrames = 0;
     this.dryFrames = 0;
     this.droppedFrames = 0;
@@ -30,7 +33,9 @@ class CardOutput extends AudioWorkletProcessor {
     if (message.rate) {
       this.step = message.rate / sampleRate;
       this.maxQueued = Math.floor(message.rate * kMaxQueuedSeconds);
-      this.position = this.written;
+      this.stream = message.stream;
+      this.written = 0;
+      this.position = 0;
       return;
     }
     const samples = message.samples;
@@ -68,7 +73,7 @@ class CardOutput extends AudioWorkletProcessor {
     }
     if (++this.blocks % kReportEveryBlocks === 0) {
       this.port.postMessage({
-        played: Math.floor(this.position), time: currentTime,
+        stream: this.stream, played: Math.floor(this.position), time: currentTime,
         nonSilentFrames: this.nonSilentFrames, dryFrames: this.dryFrames,
         droppedFrames: this.droppedFrames,
       });

@@ -1,12 +1,13 @@
 // The page around intro.wasm: the sound-card dialog as text with clickable
 // choices, the canvas, the card's sound through an AudioWorklet, the keys of
-// the emulated keyboard, fullscreen, and the run's event log. The program
-// (Module) calls the functions of `Module.page`; `window.intro` is the page's
-// state for a person at the console or a test.
+// the emulated keyboard, fullscreen, the timeline to seek with, and the run's
+// event log. The program (Module) calls the functions of `Module.page`;
+// `window.intro` is the page's state for a person at the console or a test.
 //
-// Settings in the address: ?unpaced runs the show as fast as it goes, without
-// sound; ?snap=SECONDS,... keeps the canvas as shown at those virtual times
-// (the picture latched at the last retrace at or before each).
+// Settings in the address: ?t=SECONDS or #PART starts the show there (the
+// address follows every seek); ?unpaced runs the show as fast as it goes,
+// without sound; ?snap=SECONDS,... keeps the canvas as shown at those virtual
+// times (the picture latched at the last retrace at or before each).
 'use strict';
 
 (function () {
@@ -21,23 +22,39 @@
   const canvas = document.getElementById('screen');
   const fullscreenButton = document.getElementById('fullscreen');
   const eventList = document.getElementById('events');
-  const endedNote = document.getElementById('ended');
+  const endScreen = document.getElementById('ended');
+  const againButton = document.getElementById('again');
+  const timeline = document.getElementById('timeline');
+  const partsBar = document.getElementById('parts');
+  const playedBar = document.getElementById('played');
+  const handle = document.getElementById('handle');
+  const clock = document.getElementById('clock');
   const messages = document.getElementById('messages');
   const context2d = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   const picture = context2d.createImageData(320, 200);
+  const pictureWords = new Uint32Array(picture.data.buffer);
 
   // What the page shows a person or a test.
   const state = {
     unpaced,
-    phase: 'dialog',  // then 'show', then 'ended'
+    phase: 'dialog',  // then 'show', then 'ended'; a seek starts the run again
+    runs: 0,
     events: [],
     snapshots: [],
     errors: [],
     exitCode: null,
+    // The show's parts ({ part, start, end } in seconds) and its length, from
+    // the native program's log of a whole show with the card chosen.
+    timeline: { parts: [], length: 0 },
+    playedSeconds: 0,
+    // The last seek: where to, from which played time, and when it was asked
+    // for and seen there (performance.now() milliseconds).
+    seek: null,
     frames: { received: 0, painted: 0, lastTime: 0 },
     busy: { runMs: 0, sleeps: 0, startedAt: 0 },
     audio: { state: 'none', rate: 0, contextRate: 0, posted: 0, played: 0,
-             nonSilentFrames: 0, dryFrames: 0, droppedFrames: 0, maxQueuedSeconds: 0 },
+             nonSilentFrames: 0, dryFrames: 0, droppedFrames: 0, maxQueuedSeconds: 0,
+             firstSecond: '' },  // the card's first second of a run's sound, base64
   };
   window.intro = state;
 
@@ -48,7 +65,17 @@
   window.addEventListener('error', (event) => report(String(event.message)));
   window.addEventListener('unhandledrejection', (event) => report(String(event.reason)));
 
+  function base64(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  }
+
   // --- The dialog -------------------------------------------------------
+  // A run started again for a seek takes the same answers, unseen (the
+  // program gives them again, and writes no question twice).
   const typed = [];
   let typedWaiter = null;
 
@@ -90,8 +117,9 @@
   // --- The emulated keyboard ---------------------------------------------
   // Keys go to the program by the names of the frontend's key table (esc,
   // enter, space, a to z, 0 to 9, f1 to f12, the arrows), pressed or released.
+  // The timeline's keys (Left, Right, PageUp, PageDown, Home) are the page's.
   const kNamedCodes = { Escape: 'esc', Enter: 'enter', NumpadEnter: 'enter', Space: 'space',
-                        ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right' };
+                        ArrowUp: 'up', ArrowDown: 'down' };
   const keys = [];
 
   function keyName(code) {
@@ -127,6 +155,10 @@
       }
       return;
     }
+    if (timelineKey(event)) {
+      event.preventDefault();
+      return;
+    }
     if (state.phase !== 'show') return;
     const name = keyName(event.code);
     if (!name) return;
@@ -142,64 +174,267 @@
   // Pictures are made ahead of the sound by the lead that the program keeps;
   // each is painted when the sound of its moment plays, at the display's next
   // frame. A hidden tab gets no display frames and shows the newest picture
-  // when it comes back.
+  // when it comes back. A picture is kept as palette indices and colours and
+  // turned into RGBA only when it is painted.
   const kMaxWaitingPictures = 32;
-  const waiting = [];   // { time, rgba } in the order made
-  const spare = [];     // buffers to reuse
+  const waiting = [];   // { time, pixels, colours } in the order made
+  const spare = [];     // pictures to reuse
   let shown = null;     // the newest picture handed over, for snapshots
   let nextSnap = 0;
   let heard = null;     // { picos, at }: the virtual time heard at performance.now() `at`
+  let dragging = false; // the timeline's handle follows the pointer
+  let paintDue = true;  // unpaced, a picture is wanted for the next paint
+  // Unpaced, the pictures are wanted this long before a snapshot's time, more
+  // than a retrace's period: the one in view then is sure to come.
+  const kSnapLeadPicos = 0.03e12;
 
-  function paint(rgba) {
-    picture.data.set(rgba);
+  function paint(made) {
+    const { pixels, colours } = made;
+    for (let i = 0; i < pixels.length; ++i) pictureWords[i] = colours[pixels[i]];
     context2d.putImageData(picture, 0, 0);
     ++state.frames.painted;
+    if (!dragging) state.playedSeconds = made.time / 1e12;
   }
 
   function snapshot(time) {
-    paint(shown.rgba);
+    paint(shown);
     const rgba = context2d.getImageData(0, 0, 320, 200).data;
-    let binary = '';
-    for (let i = 0; i < rgba.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
-    }
-    state.snapshots.push({ time, frameTime: shown.time / 1e12, rgba: btoa(binary),
+    state.snapshots.push({ time, frameTime: shown.time / 1e12, rgba: base64(rgba),
                            png: canvas.toDataURL('image/png') });
   }
 
   // A new picture, latched at the retrace at `timePicos`. The one before it
   // was on screen up to then: snapshots due before it are taken of that one.
-  function frame(rgba, timePicos) {
+  // A run's first picture is the one in view where it starts to be seen.
+  function frame(pixels, colours, timePicos) {
+    if (seekRequested()) return;
+    if (!shown) {
+      while (nextSnap < snapTimes.length && snapTimes[nextSnap] * 1e12 < timePicos) ++nextSnap;
+    }
     while (nextSnap < snapTimes.length && shown && timePicos > snapTimes[nextSnap] * 1e12) {
       snapshot(snapTimes[nextSnap++]);
     }
-    const buffer = spare.pop() || new Uint8ClampedArray(rgba.length);
-    buffer.set(rgba);
-    shown = { time: timePicos, rgba: buffer };
-    waiting.push(shown);
-    if (waiting.length > kMaxWaitingPictures) spare.push(waiting.shift().rgba);
+    const made = spare.pop() || { pixels: new Uint8Array(pixels.length),
+                                  colours: new Uint32Array(256) };
+    made.pixels.set(pixels);
+    made.colours.set(colours);
+    made.time = timePicos;
+    shown = made;
+    paintDue = false;
+    waiting.push(made);
+    if (waiting.length > kMaxWaitingPictures) spare.push(waiting.shift());
     state.frames.lastTime = timePicos;
     ++state.frames.received;
   }
 
+  // Unpaced, the program hands over a picture only when one is wanted: for
+  // the next paint, the run's first, or one near a snapshot's time.
+  function wantsPicture(nowPicos) {
+    return paintDue || !shown ||
+           (nextSnap < snapTimes.length && nowPicos >= snapTimes[nextSnap] * 1e12 - kSnapLeadPicos);
+  }
+
   function onAnimationFrame() {
+    paintDue = true;
     const now = heard ? heard.picos + (performance.now() - heard.at) * 1e9 : Infinity;
     let due = -1;
     while (due + 1 < waiting.length && waiting[due + 1].time <= now) ++due;
     if (due >= 0) {
-      paint(waiting[due].rgba);
-      // The newest picture's buffer is kept for the snapshots.
-      for (const old of waiting.splice(0, due + 1)) if (old !== shown) spare.push(old.rgba);
+      paint(waiting[due]);
+      // The newest picture is kept for the snapshots.
+      for (const old of waiting.splice(0, due + 1)) if (old !== shown) spare.push(old);
+      if (state.seek && state.seek.paintedAt === undefined) {
+        state.seek.paintedAt = performance.now();
+      }
     }
+    drawPlayed();
     requestAnimationFrame(onAnimationFrame);
   }
   requestAnimationFrame(onAnimationFrame);
+
+  // --- The timeline -----------------------------------------------------------
+  // Its parts come from the native program's log of a whole show, made at
+  // build time for each card (show-gus.jsonl, show-sb.jsonl).
+  let pendingStart = null;  // { time } or { part }: where the next run starts to be seen
+  let startWaiter = null;
+  const kStepSeconds = 5;
+  // PageUp within this long of a part's start goes to the part before.
+  const kPartRestartSeconds = 2;
+
+  function startFromAddress() {
+    const part = decodeURIComponent(location.hash.slice(1));
+    if (part) return { part };
+    const time = Number(params.get('t'));
+    return Number.isFinite(time) && time > 0 ? { time } : { time: 0 };
+  }
+
+  function loadTimeline(card) {
+    fetch(`show-${card}.jsonl`).then((response) => {
+      if (!response.ok) throw new Error(`show-${card}.jsonl: ${response.status}`);
+      return response.text();
+    }).then((text) => {
+      const events = text.trim().split('\n').map((line) => JSON.parse(line));
+      const parts = [];
+      for (const event of events) {
+        if (event.event === 'part_start') parts.push({ part: event.part, start: event.t, end: event.t });
+        if (event.event === 'part_end') parts[parts.length - 1].end = event.t;
+      }
+      const stop = events.find((event) => event.event === 'player_stop');
+      state.timeline = { parts, length: stop ? stop.t : parts[parts.length - 1].end };
+      partsBar.replaceChildren(...parts.map(({ part, start, end }) => {
+        const piece = document.createElement('div');
+        piece.className = 'part';
+        piece.textContent = part;
+        piece.title = `${part} (${clockText(start)})`;
+        piece.style.left = `${(100 * start) / state.timeline.length}%`;
+        piece.style.width = `${(100 * (end - start)) / state.timeline.length}%`;
+        return piece;
+      }));
+      timeline.setAttribute('aria-valuemax', String(state.timeline.length));
+      document.dispatchEvent(new CustomEvent('intro-timeline'));
+    }).catch((error) => report(`the timeline is missing: ${error.message}`));
+  }
+
+  function clockText(seconds) {
+    const minutes = Math.floor(seconds / 60);
+    return `${minutes}:${(seconds - minutes * 60).toFixed(1).padStart(4, '0')}`;
+  }
+
+  function drawPlayed() {
+    const { length } = state.timeline;
+    if (!length) return;
+    const seconds = Math.min(state.playedSeconds, length);
+    const share = `${(100 * seconds) / length}%`;
+    playedBar.style.width = share;
+    handle.style.left = share;
+    clock.textContent = `${clockText(seconds)} / ${clockText(length)}`;
+    timeline.setAttribute('aria-valuenow', seconds.toFixed(1));
+  }
+
+  function partAt(seconds) {
+    let index = -1;
+    state.timeline.parts.forEach((part, i) => { if (part.start <= seconds) index = i; });
+    return index;
+  }
+
+  // Seeks to { time } (seconds) or { part } (a name of the show's table): the
+  // run ends and starts again, seen from there.
+  function seekTo(start) {
+    if (state.phase === 'dialog' || state.runs === 0) return;
+    const { parts, length } = state.timeline;
+    if (start.part !== undefined && !parts.some((part) => part.part === start.part)) return;
+    if (start.time !== undefined) start = { time: Math.max(0, Math.min(start.time, length)) };
+    pendingStart = start;
+    const seconds = start.part !== undefined
+      ? parts.find((part) => part.part === start.part).start : start.time;
+    state.seek = { ...start, from: state.playedSeconds, requestedAt: performance.now() };
+    state.playedSeconds = seconds;
+    waiting.length = 0;
+    stage.classList.add('seeking');
+    history.replaceState(null, '', addressOf(start));
+    if (startWaiter) {
+      const resolve = startWaiter;
+      startWaiter = null;
+      resolve();
+    }
+  }
+
+  // The page's address with the start in it: ?t=SECONDS or #PART, the rest kept.
+  function addressOf(start) {
+    const settings = location.search.slice(1).split('&').filter((s) => s && !s.startsWith('t='));
+    if (start.time) settings.push(`t=${Math.round(start.time * 1000) / 1000}`);
+    return location.pathname + (settings.length ? '?' + settings.join('&') : '') +
+           (start.part !== undefined ? '#' + encodeURIComponent(start.part) : '');
+  }
+
+  function seekRequested() {
+    return pendingStart !== null;
+  }
+
+  function timelineKey(event) {
+    const seconds = state.playedSeconds;
+    const { parts } = state.timeline;
+    const current = partAt(seconds);
+    switch (event.code) {
+      case 'ArrowLeft': if (event.type === 'keydown') seekTo({ time: seconds - kStepSeconds }); return true;
+      case 'ArrowRight': if (event.type === 'keydown') seekTo({ time: seconds + kStepSeconds }); return true;
+      case 'Home': if (event.type === 'keydown') seekTo({ time: 0 }); return true;
+      case 'PageDown':
+        if (event.type === 'keydown' && current + 1 < parts.length) seekTo({ part: parts[current + 1].part });
+        return true;
+      case 'PageUp': {
+        if (event.type !== 'keydown') return true;
+        const back = current >= 0 && seconds - parts[current].start < kPartRestartSeconds
+          ? current - 1 : current;
+        seekTo(back >= 0 ? { part: parts[back].part } : { time: 0 });
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  // Click or drag: the handle follows the pointer, the seek happens on release.
+  function secondsAt(event) {
+    const box = timeline.getBoundingClientRect();
+    const share = Math.max(0, Math.min(1, (event.clientX - box.left) / box.width));
+    return share * state.timeline.length;
+  }
+  timeline.addEventListener('pointerdown', (event) => {
+    if (!state.timeline.length) return;
+    dragging = true;
+    timeline.setPointerCapture(event.pointerId);
+    state.playedSeconds = secondsAt(event);
+    drawPlayed();
+  });
+  timeline.addEventListener('pointermove', (event) => {
+    if (!dragging) return;
+    state.playedSeconds = secondsAt(event);
+    drawPlayed();
+  });
+  timeline.addEventListener('pointerup', (event) => {
+    if (!dragging) return;
+    dragging = false;
+    seekTo({ time: secondsAt(event) });
+  });
+  againButton.addEventListener('click', () => seekTo({ time: 0 }));
+
+  // Where the next run starts; the first one starts where the address says.
+  function nextStart(exitCode) {
+    if (state.runs > 0) programEnded(exitCode);
+    const begin = () => {
+      const start = pendingStart || startFromAddress();
+      pendingStart = null;
+      runStarted(start);
+      return start;
+    };
+    if (state.runs === 0 || pendingStart) return Promise.resolve(begin());
+    return new Promise((resolve) => { startWaiter = () => resolve(begin()); });
+  }
+
+  function runStarted(start) {
+    ++state.runs;
+    if (state.runs > 1) {
+      state.events = [];
+      eventList.textContent = '';
+      state.exitCode = null;
+      state.phase = 'seeking';
+      endScreen.classList.remove('shown');
+    }
+    shown = null;
+    nextSnap = 0;
+    firstSecond = null;
+    if (start.part !== undefined || start.time > 0) stage.classList.add('seeking');
+  }
 
   // --- The sound ----------------------------------------------------------
   let audioContext = null;
   let outputNode = null;
   let cardFormat = null;
   let lastReport = null;
+  // Each run's sound is a stream of its own: the audio thread's reports on an
+  // earlier one are not this one's.
+  let stream = 0;
+  let firstSecond = null;  // { bytes, filled } of the run's sound
 
   // Called with the dialog's first key or click: the gesture that lets the
   // page play sound.
@@ -218,6 +453,7 @@
       outputNode = new AudioWorkletNode(audioContext, 'card-output',
                                         { numberOfInputs: 0, outputChannelCount: [2] });
       outputNode.port.onmessage = (event) => {
+        if (event.data.stream !== stream) return;
         lastReport = event.data;
         Object.assign(state.audio, {
           played: event.data.played, nonSilentFrames: event.data.nonSilentFrames,
@@ -226,22 +462,36 @@
       };
       outputNode.connect(audioContext.destination);
       state.audio.state = 'playing';
-      if (cardFormat) outputNode.port.postMessage({ rate: cardFormat.rate });
+      if (cardFormat) outputNode.port.postMessage({ rate: cardFormat.rate, stream });
     }, (error) => { state.audio.state = 'unavailable: ' + error; });
   }
 
   function audioFormat(rate, channels, bits) {
     cardFormat = { rate, channels, bits };
+    ++stream;
     state.audio.rate = rate;
     state.audio.posted = 0;
     lastReport = null;
-    if (outputNode) outputNode.port.postMessage({ rate });
+    firstSecond = { bytes: new Uint8Array(rate * channels * (bits / 8)), filled: 0 };
+    if (outputNode) outputNode.port.postMessage({ rate, stream });
+  }
+
+  function keepFirstSecond(bytes) {
+    if (!firstSecond || firstSecond.filled === firstSecond.bytes.length) return;
+    const taken = bytes.subarray(0, firstSecond.bytes.length - firstSecond.filled);
+    firstSecond.bytes.set(taken, firstSecond.filled);
+    firstSecond.filled += taken.length;
+    if (firstSecond.filled === firstSecond.bytes.length) {
+      state.audio.firstSecond = base64(firstSecond.bytes);
+    }
   }
 
   // The card's bytes as float stereo frames: 8-bit samples are unsigned
   // (80h is silence), 16-bit ones signed little-endian.
   function audioSamples(bytes) {
-    if (!outputNode || !cardFormat) return;
+    if (seekRequested() || !cardFormat) return;
+    keepFirstSecond(bytes);
+    if (!outputNode) return;
     const bytesPerSample = cardFormat.bits / 8;
     const frames = Math.floor(bytes.length / (bytesPerSample * cardFormat.channels));
     const samples = new Float32Array(frames * 2);
@@ -323,6 +573,7 @@
       const event = JSON.parse(line);
       state.events.push(event);
       eventList.textContent += line + '\n';
+      if (event.event === 'dialog_done' && state.runs === 1) loadTimeline(event.card);
       document.dispatchEvent(new CustomEvent('intro-event', { detail: event }));
     }
   }
@@ -334,30 +585,38 @@
     resumedAt = performance.now();
     dialog.style.display = 'none';
     stage.classList.add('running');
+    stage.classList.remove('seeking');
+    if (state.seek) state.seek.seenAt = performance.now();
     canvas.focus();
   }
 
   function showEnded() {
-    state.phase = 'ended';
-    if (audioContext) audioContext.close();
+    if (state.phase === 'show') state.phase = 'ended';
   }
 
   function programEnded(exitCode) {
-    state.phase = 'ended';
     state.exitCode = exitCode;
     state.busy.endedAt = performance.now();
-    endedNote.textContent = 'The show has ended (exit code ' + exitCode + '). Reload to watch again.';
-    endedNote.style.display = 'block';
-    dialog.style.display = state.frames.received > 0 ? 'none' : 'block';
+    if (seekRequested()) return;
+    state.phase = 'ended';
+    if (state.frames.received > 0) {
+      endScreen.classList.add('shown');
+      againButton.focus();
+    } else {
+      dialog.style.display = 'block';
+    }
   }
 
   window.Module = {
     page: {
-      unpaced, consoleWrite, nextTyped, takeKey, showStarted, showEnded, frame,
-      audioFormat, audioSamples, audioQueuedSeconds, sleep, eventBytes, programEnded,
+      unpaced, consoleWrite, nextTyped, takeKey, showStarted, showEnded, frame, wantsPicture,
+      seekRequested,
+      nextStart, audioFormat, audioSamples, audioQueuedSeconds, sleep, eventBytes,
     },
     print: (text) => console.log(text),
     printErr: (text) => { console.error(text); report(text); },
     onAbort: (what) => report('intro stopped: ' + what),
   };
+  // For a person at the console and the tests: intro.seekTo({ time: 93.5 }).
+  state.seekTo = seekTo;
 })();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The page in a real browser: builds the web build (emscripten) into WEB_BUILD,
 # then runs browser_test.mjs against it in headless Chromium, comparing with
-# the native INTRO. Skipped (77) only when emscripten or Chromium is missing.
+# the native INTRO. Skipped (77) when emscripten, Chromium or the test's node
+# modules (npm ci) are missing.
 #
 # Usage: browser_test.sh SOURCE_DIR INTRO WEB_BUILD OUTPUT_DIR
 set -u
@@ -21,12 +22,13 @@ if [ -z "$chromium" ]; then
 fi
 tests_dir=$source_dir/frontend/web/tests
 if [ ! -d "$tests_dir/node_modules/puppeteer-core" ]; then
-  echo "puppeteer-core is missing: run make deps (npm ci in $tests_dir)"
-  exit 1
+  echo "puppeteer-core is missing (make deps runs npm ci in $tests_dir): skipped"
+  exit 77
 fi
 
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$source_dir" -B "$web_build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+emcmake cmake -S "$source_dir" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
+  -DQVN_HOST_INTRO="$intro" >/dev/null || exit 1
 cmake --build "$web_build" -j2 || exit 1
 
 mkdir -p "$output_dir"

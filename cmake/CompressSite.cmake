@@ -1,0 +1,20 @@
+# cmake -DSITE=FOLDER -P CompressSite.cmake: a gzip copy (FILE.gz, best
+# compression, no name or time in it) beside every file of the folder, made
+# anew when the file is newer; copies whose file has gone are removed.
+file(GLOB_RECURSE compressed "${SITE}/*.gz")
+foreach(copy IN LISTS compressed)
+  string(REGEX REPLACE "\\.gz$" "" original "${copy}")
+  if(NOT EXISTS "${original}")
+    file(REMOVE "${copy}")
+  endif()
+endforeach()
+file(GLOB_RECURSE files "${SITE}/*")
+list(FILTER files EXCLUDE REGEX "\\.gz$")
+foreach(original IN LISTS files)
+  if(NOT EXISTS "${original}.gz" OR "${original}" IS_NEWER_THAN "${original}.gz")
+    execute_process(COMMAND gzip -9 -n -k -f "${original}" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip failed on ${original}")
+    endif()
+  endif()
+endforeach()
