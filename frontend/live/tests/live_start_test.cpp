@@ -151,14 +151,19 @@ TEST(LiveVolume, HalvesTheSamplesAtFifty) {
   ASSERT_EQ(headless.finish().exit_code, 124);
   const std::vector<uint8_t> wav = testing::read_bytes(directories.cwd() / "show.wav");
   const std::vector<uint8_t> heard = testing::read_bytes(played);
-  // The device's first block: 512 stereo frames at 30,870 Hz.
+  // The device's first block: 512 stereo frames at 30,870 Hz. As in
+  // LiveSound, SDL's thread may play one block of silence before the device
+  // is started on a busy machine: the card's first block then follows it.
   constexpr size_t kFirstBlock = 512 * 4;
   ASSERT_GE(wav.size(), 44 + kFirstBlock);
-  ASSERT_GE(heard.size(), kFirstBlock);
+  ASSERT_GE(heard.size(), 2 * kFirstBlock);
+  const bool silent_block_first =
+      std::all_of(heard.begin(), heard.begin() + kFirstBlock, [](uint8_t b) { return b == 0; });
+  const size_t start = silent_block_first ? kFirstBlock : 0;
   int loud = 0;
   for (size_t i = 0; i < kFirstBlock; i += 2) {
     const auto recorded = static_cast<int16_t>(wav[44 + i] | wav[45 + i] << 8);
-    const auto halved = static_cast<int16_t>(heard[i] | heard[i + 1] << 8);
+    const auto halved = static_cast<int16_t>(heard[start + i] | heard[start + i + 1] << 8);
     ASSERT_EQ(halved, recorded * 64 / 128) << "sample " << i / 2;
     if (std::abs(recorded) > 1000) ++loud;
   }
