@@ -174,36 +174,13 @@ void Vga::fire(Picos now) {
 }
 
 void Vga::scanout(uint8_t* pixels) const {
-  if (!graphics_mode()) {
-    std::fill(pixels, pixels + kWidth * kHeight, uint8_t{0});
-    return;
-  }
-  // The CRTC reads 80 character clocks a line; each fetch gives the four
-  // planes' bytes at one memory address, which are four adjacent pixels. In
-  // doubleword mode (mode 13h) the address counter steps by four bytes.
-  const unsigned step = doubleword() ? 4u : 1u;
-  constexpr unsigned kGroups = kWidth / 4 * kHeight;
-  const unsigned first = shown_start_ * step & 0xFFFFu;
-  if (first + step * kGroups <= 0x10000u) {
-    // The picture does not wrap: one run of memory, every fourth address of
-    // it in doubleword mode.
-    const uint8_t* const groups = &memory_[first * 4u];
-    if (step == 1) {
-      std::memcpy(pixels, groups, kWidth * kHeight);
-      return;
-    }
-    for (unsigned group = 0; group < kGroups; group += 2) {
-      uint32_t cells[2];
-      std::memcpy(&cells[0], groups + group * 16, 4);
-      std::memcpy(&cells[1], groups + group * 16 + 16, 4);
-      std::memcpy(pixels + group * 4, cells, sizeof cells);
-    }
-    return;
-  }
-  for (unsigned group = 0; group < kGroups; ++group) {
-    const unsigned address = ((shown_start_ + group) * step) & 0xFFFFu;
-    std::memcpy(pixels + group * 4, &memory_[address * 4u], 4);
-  }
+  scan_blocks([&pixels](uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3) {
+    std::memcpy(pixels, &w0, 8);
+    std::memcpy(pixels + 8, &w1, 8);
+    std::memcpy(pixels + 16, &w2, 8);
+    std::memcpy(pixels + 24, &w3, 8);
+    pixels += 32;
+  });
 }
 
 }  // namespace pc

@@ -220,6 +220,12 @@ class Vga final : public IoDevice, public TimedDevice {
   // The picture shown at the last retrace, as 320 x 200 palette indices (all 0
   // in text mode). Valid while called from Monitor::retrace.
   void scanout(uint8_t* pixels) const;
+  // The same picture read where it lies, given to `take(w0, w1, w2, w3)` 32
+  // pixels at a time from the top left: each word is eight pixels as they lie
+  // in a byte array (read with memcpy). A consumer that copies and hashes
+  // the picture does so in this one pass.
+  template <class Take>
+  void scan_blocks(Take&& take) const;
   // Retraces so far at which the shown picture may have changed (memory in
   // view written, start address or DAC changed, mode set).
   uint64_t changed_frames() const { return changed_frames_; }
@@ -302,5 +308,62 @@ class Vga final : public IoDevice, public TimedDevice {
   uint64_t changed_frames_ = 0;
   Monitor* monitor_ = nullptr;
 };
+
+template <class Take>
+void Vga::scan_blocks(Take&& take) const {
+  constexpr unsigned kBlocks = kWidth * kHeight / 32;
+  if (!graphics_mode()) {
+    for (unsigned block = 0; block < kBlocks; ++block) take(0, 0, 0, 0);
+    return;
+  }
+  const uint8_t* const memory = memory_.data();
+  const auto cell_at = [memory](unsigned address) {
+    uint32_t cell;
+    std::memcpy(&cell, memory + address * 4u, 4);
+    return cell;
+  };
+  // Two cells of four pixels as one word of eight, the first cell first.
+  const auto pair = [](uint32_t first, uint32_t second) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return first | uint64_t{second} << 32;
+    } else {
+      return uint64_t{first} << 32 | second;
+    }
+  };
+  // The CRTC reads 80 character clocks a line; each fetch gives the four
+  // planes' bytes at one memory address, which are four adjacent pixels. In
+  // doubleword mode (mode 13h) the address counter steps by four bytes.
+  const unsigned step = doubleword() ? 4u : 1u;
+  constexpr unsigned kGroups = kWidth / 4 * kHeight;
+  const unsigned first = shown_start_ * step & 0xFFFFu;
+  if (first + step * kGroups <= 0x10000u) {
+    // The picture does not wrap: one run of memory, every fourth address of
+    // it in doubleword mode.
+    const uint8_t* groups = memory + first * 4u;
+    if (step == 1) {
+      const auto word_at = [](const uint8_t* at) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+      };
+      for (unsigned block = 0; block < kBlocks; ++block, groups += 32) {
+        take(word_at(groups), word_at(groups + 8), word_at(groups + 16), word_at(groups + 24));
+      }
+      return;
+    }
+    const auto pair_at = [&](unsigned at) { return pair(cell_at(at), cell_at(at + 4u)); };
+    for (unsigned address = first; address < first + 4u * kGroups; address += 32u) {
+      take(pair_at(address), pair_at(address + 8u), pair_at(address + 16u), pair_at(address + 24u));
+    }
+    return;
+  }
+  const auto pair_of = [&](unsigned group) {
+    return pair(cell_at((shown_start_ + group) * step & 0xFFFFu),
+                cell_at((shown_start_ + group + 1u) * step & 0xFFFFu));
+  };
+  for (unsigned group = 0; group < kGroups; group += 8) {
+    take(pair_of(group), pair_of(group + 2), pair_of(group + 4), pair_of(group + 6));
+  }
+}
 
 }  // namespace pc

@@ -178,6 +178,67 @@ TEST_F(VgaTest, ScanFromNearTheTopOfMemoryWrapsToItsStart) {
   }
 }
 
+TEST_F(VgaTest, ScanoutReadsEveryPixelWhereTheCrtcFetchesIt) {
+  // Every plane byte a different-looking value, so that a pixel read from
+  // the wrong plane, cell or order shows.
+  const auto pattern = [](int plane, uint32_t offset) {
+    return static_cast<uint8_t>((offset * 0x9E3779B1u >> 20) + plane * 61);
+  };
+  struct Case {
+    bool doubleword;
+    uint16_t start;
+  };
+  // The unchained page is 16,000 addresses; in doubleword mode the picture
+  // takes every fourth of 64,000.
+  const Case cases[] = {
+      {false, 0x0000},  // the first page
+      {false, 0x1234},  // another start, no wrap
+      {false, 0xC180},  // the last row ends at the top of memory
+      {false, 0xC181},  // wraps in the last row
+      {false, 0xFFF0},  // wraps in the first row
+      {true, 0x0000},   // mode 13h as the BIOS sets it
+      {true, 0x0180},   // ends at the top of memory
+      {true, 0x0181},   // wraps in the last row
+      {true, 0x3FF8},   // wraps in the first row
+      {true, 0x4001},   // the start times four wraps: no wrap in the picture
+  };
+
+  for (const Case& c : cases) {
+    unchain();
+    for (int plane = 0; plane < 4; ++plane) {
+      map_mask(static_cast<uint8_t>(1u << plane));
+      for (uint32_t offset = 0; offset < 0x10000; ++offset)
+        vga.write8(static_cast<uint16_t>(offset), pattern(plane, offset));
+    }
+    if (c.doubleword) machine.out16(0x3D4, 0x4014);  // underline: doubleword on
+    start_address(c.start);
+    Frames frames;
+    vga.set_monitor(&frames);
+    next_retrace();
+    vga.set_monitor(nullptr);
+    ASSERT_EQ(frames.shown.size(), 1u);
+    const uint32_t step = c.doubleword ? 4 : 1;
+    int wrong = 0;
+    for (int y = 0; y < Vga::kHeight; ++y) {
+      for (int x = 0; x < Vga::kWidth; ++x) {
+        const uint32_t offset = (c.start + y * 80u + x / 4u) * step & 0xFFFFu;
+        wrong += frames.shown[0][y * 320 + x] != pattern(x % 4, offset);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "doubleword " << c.doubleword << ", start " << c.start;
+  }
+}
+
+TEST_F(VgaTest, TextModeShowsNoPixels) {
+  machine.bios().set_video_mode(0x13);
+  vga.write8(1000, 9);
+  machine.bios().set_video_mode(0x03);
+  vga.write8(2000, 9);
+  std::vector<uint8_t> pixels(Vga::kWidth * Vga::kHeight, 0xAA);
+  vga.scanout(pixels.data());
+  EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0));
+}
+
 TEST_F(VgaTest, DacTakesThreeSixBitComponentsAnEntryWithAutoIncrement) {
   machine.out8(0x3C8, 16);
   for (const int value : {1, 2, 3, 0xFF, 5, 6}) machine.out8(0x3C9, static_cast<uint8_t>(value));
