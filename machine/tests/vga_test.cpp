@@ -239,6 +239,72 @@ TEST_F(VgaTest, TextModeShowsNoPixels) {
   EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0));
 }
 
+// What a VGA shows of one register write after mode 13h: its registers,
+// whether the next retrace counts a change, then stores and reads through
+// it, and the picture after them.
+struct WriteOutcome {
+  std::vector<uint8_t> registers;
+  std::vector<uint8_t> planes;
+  std::vector<uint8_t> reads;
+  std::vector<uint8_t> shown;
+  uint64_t changed_frames = 0;
+  friend bool operator==(const WriteOutcome&, const WriteOutcome&) = default;
+};
+
+WriteOutcome outcome_of_write(uint16_t port, uint8_t index, bool as_word) {
+  testing::ScriptedHost host;
+  Machine machine{host};
+  Vga& vga = machine.vga();
+  machine.bios().set_video_mode(0x13);
+  Frames frames;
+  vga.set_monitor(&frames);
+  const auto next_retrace = [&] {
+    const size_t shown = frames.shown.size();
+    while (frames.shown.size() == shown) machine.idle();
+  };
+  next_retrace();                   // the mode's change shown: nothing is new from here on
+  constexpr uint8_t kValue = 0x35;  // clears chain-4, doubleword, most of a bit mask
+  if (as_word) {
+    machine.out16(port, static_cast<uint16_t>(kValue << 8 | index));
+  } else {
+    machine.out8(port, index);
+    machine.out8(static_cast<uint16_t>(port + 1), kValue);
+  }
+  WriteOutcome outcome;
+  for (int i = 0; i < 32; ++i) {
+    outcome.registers.push_back(vga.sequencer(i));
+    outcome.registers.push_back(vga.graphics(i));
+    outcome.registers.push_back(vga.crtc(i));
+  }
+  next_retrace();
+  outcome.changed_frames = vga.changed_frames();
+  for (uint16_t offset = 0; offset < 4000; offset += 3) {
+    outcome.reads.push_back(vga.read8(static_cast<uint16_t>(offset + 1)));
+    vga.write8(offset, static_cast<uint8_t>(offset * 7));
+  }
+  for (int plane = 0; plane < 4; ++plane) {
+    for (uint16_t offset = 0; offset < 4000; ++offset)
+      outcome.planes.push_back(vga.plane_byte(plane, offset));
+  }
+  next_retrace();
+  vga.set_monitor(nullptr);
+  outcome.shown = frames.shown.back();
+  return outcome;
+}
+
+TEST(VgaPortTest, AWordToAnIndexPortActsAsTheTwoByteWrites) {
+  // Every register of the three pairs, those the machine stores itself and
+  // those the VGA takes.
+  for (const int port : {0x3C4, 0x3CE, 0x3D4}) {
+    for (int index = 0; index < 32; ++index) {
+      const auto selected = static_cast<uint8_t>(index);
+      EXPECT_TRUE(outcome_of_write(static_cast<uint16_t>(port), selected, true) ==
+                  outcome_of_write(static_cast<uint16_t>(port), selected, false))
+          << std::hex << port << " index " << index;
+    }
+  }
+}
+
 TEST_F(VgaTest, DacTakesThreeSixBitComponentsAnEntryWithAutoIncrement) {
   machine.out8(0x3C8, 16);
   for (const int value : {1, 2, 3, 0xFF, 5, 6}) machine.out8(0x3C9, static_cast<uint8_t>(value));
