@@ -11,7 +11,6 @@
 
 #include "frontend/session/frontend.h"
 #include "frontend/session/session.h"
-#include "frontend/testing/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
 #include "machine/testing/scratch_directory.h"
 
@@ -21,8 +20,7 @@ class FrameCheck final : public frontend::Frontend {
  public:
   bool wants_frames() const override { return true; }
   void frame_shown(const frontend::Frame& frame) override {
-    digest = (digest ^ frontend::hash_frame(frame)) * 0x100000001B3ull +
-             static_cast<uint64_t>(frame.time);
+    digest = (digest ^ frame.hash) * 0x100000001B3ull + static_cast<uint64_t>(frame.time);
     ++frames;
   }
   uint64_t digest = 0;

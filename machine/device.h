@@ -15,6 +15,17 @@ constexpr std::underlying_type_t<Name> number_of(Name name) {
   return static_cast<std::underlying_type_t<Name>>(name);
 }
 
+// An index port and the data port after it over a file of byte registers,
+// some of them plain: writing a plain register changes nothing but its byte.
+// The machine stores a word written to the index port (the index, then the
+// data) itself when it selects a plain register, without calling the device.
+struct IndexedRegisters {
+  uint8_t* index = nullptr;
+  uint8_t* file = nullptr;
+  uint8_t select_mask = 0;  // the index bits that pick a register of the file
+  uint32_t plain = 0;       // bit r set: register r is plain
+};
+
 // A device reached through I/O ports. A port where no device sits reads FFh and
 // ignores writes (open bus).
 class IoDevice {
@@ -46,6 +57,12 @@ class IoDevice {
   virtual Picos next_change(uint16_t port, Picos now) const {
     (void)port;
     return now;
+  }
+  // The register pair whose index port `port` is, if any. Asked once, when
+  // the port is attached; the registers stay where they are while attached.
+  virtual const IndexedRegisters* indexed_registers(uint16_t port) const {
+    (void)port;
+    return nullptr;
   }
 };
 

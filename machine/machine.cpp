@@ -31,7 +31,18 @@ Machine::Machine(Host& host, const MachineConfig& config)
 void Machine::attach_ports(uint16_t first, uint16_t last, IoDevice* device) {
   for (uint32_t port = first; port <= last; ++port) {
     const auto number = static_cast<uint16_t>(port);
-    ports_[port] = {device, device != nullptr && device->polled(number)};
+    if (device == nullptr) {
+      ports_[port] = {};
+      continue;
+    }
+    PortSlot& slot = ports_[port];
+    slot = {.device = device, .polled = device->polled(number)};
+    if (const IndexedRegisters* const pair = device->indexed_registers(number)) {
+      slot.index = pair->index;
+      slot.file = pair->file;
+      slot.plain = pair->plain;
+      slot.select_mask = pair->select_mask;
+    }
   }
 }
 

@@ -63,11 +63,18 @@ class Machine {
   uint8_t in8(uint16_t port);
   void out8(uint16_t port, uint8_t value);
   uint16_t in16(uint16_t port);
-  // Inline, as the VGA's index-and-data words come with nearly every span a
-  // part draws.
+  // Inline, as index-and-data words (the VGA's map mask) come with nearly
+  // every span a part draws: a plain register is stored here.
   void out16(uint16_t port, uint16_t value) {
-    IoDevice* const device = ports_[port].device;
-    if (device != nullptr) device->out16(port, value);
+    const PortSlot& slot = ports_[port];
+    const auto index = static_cast<uint8_t>(value);
+    const unsigned selected = index & slot.select_mask;
+    if ((slot.plain >> selected & 1u) != 0) {
+      *slot.index = index;
+      slot.file[selected] = static_cast<uint8_t>(value >> 8);
+      return;
+    }
+    if (slot.device != nullptr) slot.device->out16(port, value);
   }
 
   // The interrupt flag (CLI / STI).
@@ -119,8 +126,14 @@ class Machine {
 
  private:
   friend class Bios;
+  // At an index port, the device's IndexedRegisters are copied in: their
+  // stores then need no load beyond the slot's (plain is 0 elsewhere).
   struct PortSlot {
     IoDevice* device = nullptr;
+    uint8_t* index = nullptr;
+    uint8_t* file = nullptr;
+    uint32_t plain = 0;
+    uint8_t select_mask = 0;
     bool polled = false;
   };
   void wait_for_change(IoDevice& device, uint16_t port);

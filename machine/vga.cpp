@@ -23,9 +23,32 @@ constexpr std::array<uint8_t, 9> kGraphicsMode13 = {0x00, 0x00, 0x00, 0x00, 0x00
                                                     0x40, 0x05, 0x0F, 0xFF};
 constexpr std::array<uint8_t, 9> kGraphicsMode3 = {0x00, 0x00, 0x00, 0x00, 0x00,
                                                    0x10, 0x0E, 0x00, 0xFF};
+// The registers whose writes change derived state or what is on view.
+constexpr uint32_t register_bit(auto name) { return uint32_t{1} << number_of(name); }
+constexpr uint32_t kSequencerEffects = register_bit(Vga::SequencerRegister::kMemoryMode);
+constexpr uint32_t kGraphicsEffects =
+    register_bit(Vga::GraphicsRegister::kReadMap) | register_bit(Vga::GraphicsRegister::kBitMask);
+constexpr uint32_t kCrtcEffects =
+    register_bit(Vga::CrtcRegister::kUnderline) | register_bit(Vga::CrtcRegister::kModeControl);
 }  // namespace
 
-Vga::Vga(const Picos& now) : now_(now), memory_(4u * 65536u, 0) { set_mode(0x03); }
+Vga::Vga(const Picos& now)
+    : now_(now),
+      memory_(4u * 65536u, 0),
+      sequencer_registers_{&sequencer_index_, sequencer_.data(), 0x07, 0xFFu & ~kSequencerEffects},
+      graphics_registers_{&graphics_index_, graphics_.data(), 0x0F, 0xFFFFu & ~kGraphicsEffects},
+      crtc_registers_{&crtc_index_, crtc_.data(), 0x1F, ~kCrtcEffects} {
+  set_mode(0x03);
+}
+
+const IndexedRegisters* Vga::indexed_registers(uint16_t port) const {
+  switch (static_cast<Port>(port)) {
+    case Port::kSequencerIndex: return &sequencer_registers_;
+    case Port::kGraphicsIndex: return &graphics_registers_;
+    case Port::kCrtcIndex: return &crtc_registers_;
+    default: return nullptr;
+  }
+}
 
 void Vga::set_mode(uint8_t mode) {
   mode_ = mode == 0x13 ? 0x13 : 0x03;
@@ -39,7 +62,6 @@ void Vga::set_mode(uint8_t mode) {
   std::copy(seq.begin(), seq.end(), sequencer_.begin());
   std::copy(crtc.begin(), crtc.end(), crtc_.begin());
   std::copy(gc.begin(), gc.end(), graphics_.begin());
-  map_mask_ = sequencer_[number_of(SequencerRegister::kMapMask)];
   bit_mask_ = graphics_[number_of(GraphicsRegister::kBitMask)];
   read_map_ = graphics_[number_of(GraphicsRegister::kReadMap)];
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
@@ -74,7 +96,6 @@ void Vga::out8(uint16_t port, uint8_t value) {
     case Port::kSequencerData: {
       const auto index = static_cast<SequencerRegister>(sequencer_index_ & 7);
       sequencer_[number_of(index)] = value;
-      if (index == SequencerRegister::kMapMask) map_mask_ = value & 0x0F;
       // Chain-4 on or off moves every pixel.
       if (index == SequencerRegister::kMemoryMode) dirty_blocks_ = ~uint64_t{0};
       update_write_state();
@@ -116,7 +137,6 @@ void Vga::out8(uint16_t port, uint8_t value) {
 }
 
 void Vga::update_write_state() {
-  plane_bytes_ = plane_bytes_of(map_mask_);
   latch_keep_bits_ = static_cast<uint8_t>(~bit_mask_) * 0x01010101u;
   chain4_ = (sequencer_[number_of(SequencerRegister::kMemoryMode)] & kChain4) != 0;
 }
@@ -174,36 +194,13 @@ void Vga::fire(Picos now) {
 }
 
 void Vga::scanout(uint8_t* pixels) const {
-  if (!graphics_mode()) {
-    std::fill(pixels, pixels + kWidth * kHeight, uint8_t{0});
-    return;
-  }
-  // The CRTC reads 80 character clocks a line; each fetch gives the four
-  // planes' bytes at one memory address, which are four adjacent pixels. In
-  // doubleword mode (mode 13h) the address counter steps by four bytes.
-  const unsigned step = doubleword() ? 4u : 1u;
-  constexpr unsigned kGroups = kWidth / 4 * kHeight;
-  const unsigned first = shown_start_ * step & 0xFFFFu;
-  if (first + step * kGroups <= 0x10000u) {
-    // The picture does not wrap: one run of memory, every fourth address of
-    // it in doubleword mode.
-    const uint8_t* const groups = &memory_[first * 4u];
-    if (step == 1) {
-      std::memcpy(pixels, groups, kWidth * kHeight);
-      return;
-    }
-    for (unsigned group = 0; group < kGroups; group += 2) {
-      uint32_t cells[2];
-      std::memcpy(&cells[0], groups + group * 16, 4);
-      std::memcpy(&cells[1], groups + group * 16 + 16, 4);
-      std::memcpy(pixels + group * 4, cells, sizeof cells);
-    }
-    return;
-  }
-  for (unsigned group = 0; group < kGroups; ++group) {
-    const unsigned address = ((shown_start_ + group) * step) & 0xFFFFu;
-    std::memcpy(pixels + group * 4, &memory_[address * 4u], 4);
-  }
+  scan_blocks([&pixels](uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3) {
+    std::memcpy(pixels, &w0, 8);
+    std::memcpy(pixels + 8, &w1, 8);
+    std::memcpy(pixels + 16, &w2, 8);
+    std::memcpy(pixels + 24, &w3, 8);
+    pixels += 32;
+  });
 }
 
 }  // namespace pc

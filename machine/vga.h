@@ -76,22 +76,17 @@ class Vga final : public IoDevice, public TimedDevice {
   void set_mode(uint8_t mode);
   uint8_t mode() const { return mode_; }
 
+  // The registers point into it.
+  Vga(const Vga&) = delete;
+  Vga& operator=(const Vga&) = delete;
+
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
-  // A word to an index port is the index and the data in one access.
-  void out16(uint16_t port, uint16_t value) override {
-    // Drawing by planes sets the map mask before nearly every span.
-    constexpr uint8_t kMapMask = number_of(SequencerRegister::kMapMask);
-    if (port == number_of(Port::kSequencerIndex) && static_cast<uint8_t>(value) == kMapMask) {
-      sequencer_index_ = kMapMask;
-      sequencer_[kMapMask] = static_cast<uint8_t>(value >> 8);
-      map_mask_ = sequencer_[kMapMask] & 0x0F;
-      plane_bytes_ = plane_bytes_of(map_mask_);
-      return;
-    }
-    out8(port, static_cast<uint8_t>(value));
-    out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-  }
+  // The sequencer, graphics controller and CRTC pairs. Their plain registers
+  // are those whose writes the model derives nothing from at once: among
+  // them the map mask, which drawing by planes sets before nearly every span
+  // and which the stores read where they use it.
+  const IndexedRegisters* indexed_registers(uint16_t port) const override;
   // The input status changes with time alone: a program polls it.
   bool polled(uint16_t port) const override { return port == number_of(Port::kInputStatus); }
   Picos next_change(uint16_t port, Picos now) const override;
@@ -122,7 +117,7 @@ class Vga final : public IoDevice, public TimedDevice {
       // bits, no wrap, the same data for every byte.
       mark_dirty(offset, end - 1);
       // Each word's two bytes are two cells of four planes: one 64-bit store.
-      const uint64_t planes = plane_bytes_ * 0x100000001ull;
+      const uint64_t planes = plane_bytes() * 0x100000001ull;
       const uint64_t data = static_cast<uint8_t>(value) * 0x0101010101010101ull & planes;
       uint8_t* cells = memory_.data() + offset * 4u;
       if (planes == ~uint64_t{0}) {
@@ -156,14 +151,15 @@ class Vga final : public IoDevice, public TimedDevice {
     }
     // No chain-4 and no wrap: the same write state for every store.
     mark_dirty(offset, last);
-    const uint32_t planes = plane_bytes_;
+    const uint32_t planes = plane_bytes();
     const uint32_t keep_bits = latch_keep_bits_;
+    const uint8_t map_mask = this->map_mask();
     // (A single-bit test without std::has_single_bit, whose popcount is a
     // library call on the baseline x86-64.)
-    if (keep_bits == 0 && map_mask_ != 0 && (map_mask_ & (map_mask_ - 1)) == 0) {
+    if (keep_bits == 0 && map_mask != 0 && (map_mask & (map_mask - 1)) == 0) {
       // One plane and every bit from the CPU: each store is that plane's byte.
       uint8_t* byte_at =
-          memory_.data() + offset * 4u + static_cast<unsigned>(std::countr_zero(map_mask_));
+          memory_.data() + offset * 4u + static_cast<unsigned>(std::countr_zero(map_mask));
       const size_t step = 4u * stride;
 #pragma GCC unroll 4
       for (uint32_t i = 0; i < count; ++i) byte_at[i * step] = values[i];
@@ -183,7 +179,7 @@ class Vga final : public IoDevice, public TimedDevice {
   void write_string8(uint16_t offset, const uint8_t* values, uint32_t count) {
     if (count == 0) return;
     const uint32_t end = offset + count;  // one past the last byte, unwrapped
-    if (!chain4_ || plane_bytes_ != 0xFFFFFFFFu || latch_keep_bits_ != 0 || end > 0x10000u) {
+    if (!chain4_ || map_mask() != 0x0F || latch_keep_bits_ != 0 || end > 0x10000u) {
       for (uint32_t i = 0; i < count; ++i) write8(static_cast<uint16_t>(offset + i), values[i]);
       return;
     }
@@ -220,6 +216,12 @@ class Vga final : public IoDevice, public TimedDevice {
   // The picture shown at the last retrace, as 320 x 200 palette indices (all 0
   // in text mode). Valid while called from Monitor::retrace.
   void scanout(uint8_t* pixels) const;
+  // The same picture read where it lies, given to `take(w0, w1, w2, w3)` 32
+  // pixels at a time from the top left: each word is eight pixels as they lie
+  // in a byte array (read with memcpy). A consumer that copies and hashes
+  // the picture does so in this one pass.
+  template <class Take>
+  void scan_blocks(Take&& take) const;
   // Retraces so far at which the shown picture may have changed (memory in
   // view written, start address or DAC changed, mode set).
   uint64_t changed_frames() const { return changed_frames_; }
@@ -243,7 +245,7 @@ class Vga final : public IoDevice, public TimedDevice {
   void store(uint16_t offset, uint8_t value) {
     uint8_t* const memory = memory_.data();
     uint32_t address = offset;
-    uint32_t store_planes = plane_bytes_;
+    uint32_t store_planes = plane_bytes();
     const uint32_t keep_bits = latch_keep_bits_;
     const uint32_t latches = latch_word_;
     if (chain4_) {
@@ -256,12 +258,19 @@ class Vga final : public IoDevice, public TimedDevice {
     cell = (cell & ~store_planes) | (data & store_planes);
     std::memcpy(memory + address * 4u, &cell, 4);
   }
-  // The bytes of a plane word that a map mask enables.
-  static constexpr uint32_t plane_bytes_of(uint8_t map_mask) {
-    // Mask bit p moves to bit 8p (the four shifted copies do not overlap),
-    // then fills its byte.
-    return ((map_mask & 0x0Fu) * 0x204081u & 0x01010101u) * 0xFFu;
-  }
+  uint8_t map_mask() const { return sequencer_[number_of(SequencerRegister::kMapMask)] & 0x0F; }
+  // The bytes of a plane word that the map mask enables (a table: the
+  // stores look it up for every write).
+  uint32_t plane_bytes() const { return kPlaneBytes[map_mask()]; }
+  static constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+    std::array<uint32_t, 16> bytes{};
+    for (uint32_t mask = 0; mask < 16; ++mask) {
+      for (uint32_t plane = 0; plane < 4; ++plane) {
+        if ((mask >> plane & 1u) != 0) bytes[mask] |= 0xFFu << (8 * plane);
+      }
+    }
+    return bytes;
+  }();
   // Recomputes the derived write state from the registers.
   void update_write_state();
   bool doubleword() const { return (crtc_[number_of(CrtcRegister::kUnderline)] & 0x40) != 0; }
@@ -274,9 +283,8 @@ class Vga final : public IoDevice, public TimedDevice {
   std::vector<uint8_t> memory_;  // offset * 4 + plane
   // The four latches, plane p in byte p.
   uint32_t latch_word_ = 0;
-  // Derived from the registers: the bytes of the enabled planes, the bits
-  // that come from the latches (bit mask clear), and chain-4 addressing.
-  uint32_t plane_bytes_ = 0xFFFFFFFFu;
+  // Derived from the registers: the bits that come from the latches (bit
+  // mask clear), and chain-4 addressing.
   uint32_t latch_keep_bits_ = 0;
   bool chain4_ = false;
   uint8_t mode_ = 0x03;
@@ -286,7 +294,6 @@ class Vga final : public IoDevice, public TimedDevice {
   std::array<uint8_t, 16> graphics_{};
   uint8_t crtc_index_ = 0;
   std::array<uint8_t, 32> crtc_{};
-  uint8_t map_mask_ = 0x0F;
   uint8_t bit_mask_ = 0xFF;
   uint8_t read_map_ = 0;
   std::array<std::array<uint8_t, 3>, 256> dac_{};
@@ -301,6 +308,66 @@ class Vga final : public IoDevice, public TimedDevice {
   Picos next_retrace_ = frame_time(0, kRetraceFirstLine);
   uint64_t changed_frames_ = 0;
   Monitor* monitor_ = nullptr;
+  IndexedRegisters sequencer_registers_;
+  IndexedRegisters graphics_registers_;
+  IndexedRegisters crtc_registers_;
 };
+
+template <class Take>
+void Vga::scan_blocks(Take&& take) const {
+  constexpr unsigned kBlocks = kWidth * kHeight / 32;
+  if (!graphics_mode()) {
+    for (unsigned block = 0; block < kBlocks; ++block) take(0, 0, 0, 0);
+    return;
+  }
+  const uint8_t* const memory = memory_.data();
+  const auto cell_at = [memory](unsigned address) {
+    uint32_t cell;
+    std::memcpy(&cell, memory + address * 4u, 4);
+    return cell;
+  };
+  // Two cells of four pixels as one word of eight, the first cell first.
+  const auto pair = [](uint32_t first, uint32_t second) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return first | uint64_t{second} << 32;
+    } else {
+      return uint64_t{first} << 32 | second;
+    }
+  };
+  // The CRTC reads 80 character clocks a line; each fetch gives the four
+  // planes' bytes at one memory address, which are four adjacent pixels. In
+  // doubleword mode (mode 13h) the address counter steps by four bytes.
+  const unsigned step = doubleword() ? 4u : 1u;
+  constexpr unsigned kGroups = kWidth / 4 * kHeight;
+  const unsigned first = shown_start_ * step & 0xFFFFu;
+  if (first + step * kGroups <= 0x10000u) {
+    // The picture does not wrap: one run of memory, every fourth address of
+    // it in doubleword mode.
+    const uint8_t* groups = memory + first * 4u;
+    if (step == 1) {
+      const auto word_at = [](const uint8_t* at) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+      };
+      for (unsigned block = 0; block < kBlocks; ++block, groups += 32) {
+        take(word_at(groups), word_at(groups + 8), word_at(groups + 16), word_at(groups + 24));
+      }
+      return;
+    }
+    const auto pair_at = [&](unsigned at) { return pair(cell_at(at), cell_at(at + 4u)); };
+    for (unsigned address = first; address < first + 4u * kGroups; address += 32u) {
+      take(pair_at(address), pair_at(address + 8u), pair_at(address + 16u), pair_at(address + 24u));
+    }
+    return;
+  }
+  const auto pair_of = [&](unsigned group) {
+    return pair(cell_at((shown_start_ + group) * step & 0xFFFFu),
+                cell_at((shown_start_ + group + 1u) * step & 0xFFFFu));
+  };
+  for (unsigned group = 0; group < kGroups; group += 8) {
+    take(pair_of(group), pair_of(group + 2), pair_of(group + 4), pair_of(group + 6));
+  }
+}
 
 }  // namespace pc

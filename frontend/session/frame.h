@@ -31,10 +31,19 @@ struct Frame {
   std::array<uint8_t, kWidth * kHeight> pixels{};
   std::array<Rgb, 256> palette{};
   pc::Picos time = 0;  // the retrace that latched it
+  // hash_frame of the picture as capture took it (frame_hash.h), worked out
+  // in the same pass; a frame made or changed by hand hashes with hash_frame.
+  uint64_t hash = 0;
 
   // Takes the picture of the retrace at `now`; call it from Vga::Monitor.
+  // The palette is converted again only when the DAC changed since the last
+  // capture into this frame.
   void capture(const pc::Vga& vga, pc::Picos now);
   Rgb colour_at(int x, int y) const { return palette[pixels[y * kWidth + x]]; }
+
+ private:
+  std::array<std::array<uint8_t, 3>, 256> converted_dac_{};
+  bool palette_converted_ = false;
 };
 
 }  // namespace frontend

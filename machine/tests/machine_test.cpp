@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -147,6 +148,59 @@ TEST_F(MachineTest, APollOfAnyDevicesPolledPortWaitsForItsNextChange) {
     EXPECT_EQ(machine.in8(MillisecondCounter::kPolledPort), 0xFF);
   }
   EXPECT_EQ(machine.now(), 3 * MillisecondCounter::kMillisecond);
+}
+
+// A device with an index port (310h) and a data port (311h) over four byte
+// registers, of which 1 and 3 are plain; it notes each write it is given.
+class IndexedDevice final : public IoDevice {
+ public:
+  static constexpr uint16_t kIndexPort = 0x310;
+  IndexedDevice() { pair_ = {&index, file.data(), 0x03, 0b1010}; }
+  uint8_t in8(uint16_t port) override { return port == kIndexPort ? index : file[index & 3]; }
+  void out8(uint16_t port, uint8_t value) override {
+    writes.push_back(port << 8 | value);
+    if (port == kIndexPort) {
+      index = value;
+    } else {
+      file[index & 3] = value;
+    }
+  }
+  const IndexedRegisters* indexed_registers(uint16_t port) const override {
+    return port == kIndexPort ? &pair_ : nullptr;
+  }
+  uint8_t index = 0;
+  std::array<uint8_t, 4> file{};
+  std::vector<int> writes;
+
+ private:
+  IndexedRegisters pair_;
+};
+
+TEST_F(MachineTest, WordsToPlainIndexedRegistersAreStoredWithoutTheDevice) {
+  struct Case {
+    uint16_t word;
+    bool by_device;
+  };
+  const Case cases[] = {
+      {0x4401, false},  // register 1: plain
+      {0x5503, false},  // register 3: plain
+      {0x6605, false},  // index 5 selects register 1 through the mask
+      {0x7702, true},   // register 2 has effects: the device takes it
+      {0x8800, true},
+  };
+  for (const Case& c : cases) {
+    IndexedDevice device;
+    machine.attach_ports(IndexedDevice::kIndexPort, IndexedDevice::kIndexPort + 1, &device);
+    machine.out16(IndexedDevice::kIndexPort, c.word);
+    const auto index = static_cast<uint8_t>(c.word);
+    EXPECT_EQ(device.index, index) << c.word;
+    EXPECT_EQ(device.file[index & 3], c.word >> 8) << c.word;
+    EXPECT_EQ(device.writes.size(), c.by_device ? 2u : 0u) << c.word;
+    // Unplugged, the ports are open bus again: nothing is stored.
+    machine.detach_ports(IndexedDevice::kIndexPort, IndexedDevice::kIndexPort + 1);
+    machine.out16(IndexedDevice::kIndexPort, 0x9901);
+    EXPECT_EQ(device.file[1], c.word == 0x4401 || c.word == 0x6605 ? c.word >> 8 : 0) << c.word;
+  }
 }
 
 TEST_F(MachineTest, DisabledInterruptsWaitForTheFlag) {

@@ -178,6 +178,133 @@ TEST_F(VgaTest, ScanFromNearTheTopOfMemoryWrapsToItsStart) {
   }
 }
 
+TEST_F(VgaTest, ScanoutReadsEveryPixelWhereTheCrtcFetchesIt) {
+  // Every plane byte a different-looking value, so that a pixel read from
+  // the wrong plane, cell or order shows.
+  const auto pattern = [](int plane, uint32_t offset) {
+    return static_cast<uint8_t>((offset * 0x9E3779B1u >> 20) + plane * 61);
+  };
+  struct Case {
+    bool doubleword;
+    uint16_t start;
+  };
+  // The unchained page is 16,000 addresses; in doubleword mode the picture
+  // takes every fourth of 64,000.
+  const Case cases[] = {
+      {false, 0x0000},  // the first page
+      {false, 0x1234},  // another start, no wrap
+      {false, 0xC180},  // the last row ends at the top of memory
+      {false, 0xC181},  // wraps in the last row
+      {false, 0xFFF0},  // wraps in the first row
+      {true, 0x0000},   // mode 13h as the BIOS sets it
+      {true, 0x0180},   // ends at the top of memory
+      {true, 0x0181},   // wraps in the last row
+      {true, 0x3FF8},   // wraps in the first row
+      {true, 0x4001},   // the start times four wraps: no wrap in the picture
+  };
+
+  for (const Case& c : cases) {
+    unchain();
+    for (int plane = 0; plane < 4; ++plane) {
+      map_mask(static_cast<uint8_t>(1u << plane));
+      for (uint32_t offset = 0; offset < 0x10000; ++offset)
+        vga.write8(static_cast<uint16_t>(offset), pattern(plane, offset));
+    }
+    if (c.doubleword) machine.out16(0x3D4, 0x4014);  // underline: doubleword on
+    start_address(c.start);
+    Frames frames;
+    vga.set_monitor(&frames);
+    next_retrace();
+    vga.set_monitor(nullptr);
+    ASSERT_EQ(frames.shown.size(), 1u);
+    const uint32_t step = c.doubleword ? 4 : 1;
+    int wrong = 0;
+    for (int y = 0; y < Vga::kHeight; ++y) {
+      for (int x = 0; x < Vga::kWidth; ++x) {
+        const uint32_t offset = (c.start + y * 80u + x / 4u) * step & 0xFFFFu;
+        wrong += frames.shown[0][y * 320 + x] != pattern(x % 4, offset);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "doubleword " << c.doubleword << ", start " << c.start;
+  }
+}
+
+TEST_F(VgaTest, TextModeShowsNoPixels) {
+  machine.bios().set_video_mode(0x13);
+  vga.write8(1000, 9);
+  machine.bios().set_video_mode(0x03);
+  vga.write8(2000, 9);
+  std::vector<uint8_t> pixels(Vga::kWidth * Vga::kHeight, 0xAA);
+  vga.scanout(pixels.data());
+  EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0));
+}
+
+// What a VGA shows of one register write after mode 13h: its registers,
+// whether the next retrace counts a change, then stores and reads through
+// it, and the picture after them.
+struct WriteOutcome {
+  std::vector<uint8_t> registers;
+  std::vector<uint8_t> planes;
+  std::vector<uint8_t> reads;
+  std::vector<uint8_t> shown;
+  uint64_t changed_frames = 0;
+  friend bool operator==(const WriteOutcome&, const WriteOutcome&) = default;
+};
+
+WriteOutcome outcome_of_write(uint16_t port, uint8_t index, bool as_word) {
+  testing::ScriptedHost host;
+  Machine machine{host};
+  Vga& vga = machine.vga();
+  machine.bios().set_video_mode(0x13);
+  Frames frames;
+  vga.set_monitor(&frames);
+  const auto next_retrace = [&] {
+    const size_t shown = frames.shown.size();
+    while (frames.shown.size() == shown) machine.idle();
+  };
+  next_retrace();                   // the mode's change shown: nothing is new from here on
+  constexpr uint8_t kValue = 0x35;  // clears chain-4, doubleword, most of a bit mask
+  if (as_word) {
+    machine.out16(port, static_cast<uint16_t>(kValue << 8 | index));
+  } else {
+    machine.out8(port, index);
+    machine.out8(static_cast<uint16_t>(port + 1), kValue);
+  }
+  WriteOutcome outcome;
+  for (int i = 0; i < 32; ++i) {
+    outcome.registers.push_back(vga.sequencer(i));
+    outcome.registers.push_back(vga.graphics(i));
+    outcome.registers.push_back(vga.crtc(i));
+  }
+  next_retrace();
+  outcome.changed_frames = vga.changed_frames();
+  for (uint16_t offset = 0; offset < 4000; offset += 3) {
+    outcome.reads.push_back(vga.read8(static_cast<uint16_t>(offset + 1)));
+    vga.write8(offset, static_cast<uint8_t>(offset * 7));
+  }
+  for (int plane = 0; plane < 4; ++plane) {
+    for (uint16_t offset = 0; offset < 4000; ++offset)
+      outcome.planes.push_back(vga.plane_byte(plane, offset));
+  }
+  next_retrace();
+  vga.set_monitor(nullptr);
+  outcome.shown = frames.shown.back();
+  return outcome;
+}
+
+TEST(VgaPortTest, AWordToAnIndexPortActsAsTheTwoByteWrites) {
+  // Every register of the three pairs, those the machine stores itself and
+  // those the VGA takes.
+  for (const int port : {0x3C4, 0x3CE, 0x3D4}) {
+    for (int index = 0; index < 32; ++index) {
+      const auto selected = static_cast<uint8_t>(index);
+      EXPECT_TRUE(outcome_of_write(static_cast<uint16_t>(port), selected, true) ==
+                  outcome_of_write(static_cast<uint16_t>(port), selected, false))
+          << std::hex << port << " index " << index;
+    }
+  }
+}
+
 TEST_F(VgaTest, DacTakesThreeSixBitComponentsAnEntryWithAutoIncrement) {
   machine.out8(0x3C8, 16);
   for (const int value : {1, 2, 3, 0xFF, 5, 6}) machine.out8(0x3C9, static_cast<uint8_t>(value));

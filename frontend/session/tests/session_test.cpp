@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "frontend/session/output_file.h"
-#include "frontend/testing/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/testing/test_support.h"
 #include "machine/testing/file_size_limit.h"
@@ -452,9 +451,7 @@ class RecordingFrontend : public Frontend {
   };
   bool wants_frames() const override { return true; }
   void show_started(pc::Picos now) override { started_at = now; }
-  void frame_shown(const Frame& frame) override {
-    shown.push_back({frame.time, hash_frame(frame)});
-  }
+  void frame_shown(const Frame& frame) override { shown.push_back({frame.time, frame.hash}); }
   void audio_format(const pc::AudioFormat& format) override {
     (started_at ? formats_after_start : formats_before_start).push_back(format.rate_hz);
     frame_bytes = static_cast<size_t>(format.channels * format.bits / 8);

@@ -1,5 +1,5 @@
 // Golden frames and sound: every picture the show puts on the monitor, as its
-// virtual time and hash_frame, and the sound the card gives while each part
+// virtual time and hash, and the sound the card gives while each part
 // runs, as its length and hash, against the committed baseline of each card
 // (gus.txt, sb.txt here). Each part's test runs the show with the Gravis
 // UltraSound up to that part's end and checks the part's frames and sound
@@ -33,7 +33,6 @@
 
 #include "frontend/capture/png_writer.h"
 #include "frontend/session/session.h"
-#include "frontend/testing/frame_hash.h"
 #include "frontend/testing/scripted_console.h"
 #include "frontend/testing/test_support.h"
 #include "intro/data/song_module.h"
@@ -215,7 +214,7 @@ class GoldenFrontend final : public Frontend {
 
   void frame_shown(const Frame& frame) override {
     if (stopping_ || (!stop_after_.empty() && part_ != stop_after_)) return;
-    const ShownFrame shown{part_, seconds_text(frame.time), hash_frame(frame)};
+    const ShownFrame shown{part_, seconds_text(frame.time), frame.hash};
     const size_t at = frames.size();
     frames.push_back(shown);
     if (expected_ && !first_mismatch && (at >= expected_->size() || !((*expected_)[at] == shown))) {
@@ -256,7 +255,7 @@ class GoldenFrontend final : public Frontend {
   static constexpr size_t kRecentFrames = 16;
 
   void look_for_expected(const Frame& frame) {
-    if (!wanted_hash_ || hash_frame(frame) != *wanted_hash_) return;
+    if (!wanted_hash_ || frame.hash != *wanted_hash_) return;
     wanted_hash_.reset();
     write(frame, "expected");
   }
