@@ -1,6 +1,7 @@
 #include "machine/bios.h"
 
 #include "machine/machine.h"
+#include "machine/pc_constants.h"
 
 namespace pc {
 
@@ -28,7 +29,7 @@ void Bios::power_on() {
                         irq < 8 ? member_routine<&Bios::default_interrupt>(this)
                                 : member_routine<&Bios::default_slave_interrupt>(this));
   }
-  machine_.set_vector(0x08, member_routine<&Bios::timer_interrupt>(this));
+  machine_.set_vector(kTimerVector, member_routine<&Bios::timer_interrupt>(this));
   machine_.set_vector(0x09, member_routine<&Bios::keyboard_interrupt>(this));
 }
 
@@ -77,7 +78,7 @@ void Bios::timer_interrupt() {
   const uint32_t ticks = clock_ticks() + 1;
   memory.write16(kBiosDataSegment, kClockTicksOffset, static_cast<uint16_t>(ticks));
   memory.write16(kBiosDataSegment, kClockTicksOffset + 2, static_cast<uint16_t>(ticks >> 16));
-  machine_.out8(0x20, 0x20);
+  machine_.out8(kPicMasterCommand, kEndOfInterrupt);
 }
 
 void Bios::keyboard_interrupt() {
@@ -90,18 +91,18 @@ void Bios::keyboard_interrupt() {
     const char character = make < kMappedScanCodes ? (shift_ ? kShifted : kUnshifted)[make] : '\0';
     stuff_key(static_cast<uint16_t>(make << 8 | static_cast<uint8_t>(character)));
   }
-  machine_.out8(0x20, 0x20);
+  machine_.out8(kPicMasterCommand, kEndOfInterrupt);
 }
 
 void Bios::default_interrupt() {
   // The BIOS answers a stray hardware interrupt with an end-of-interrupt.
-  machine_.out8(0x20, 0x20);
+  machine_.out8(kPicMasterCommand, kEndOfInterrupt);
 }
 
 void Bios::default_slave_interrupt() {
   // A line of the slave is in service at both controllers.
-  machine_.out8(0xA0, 0x20);
-  machine_.out8(0x20, 0x20);
+  machine_.out8(kPicSlaveCommand, kEndOfInterrupt);
+  machine_.out8(kPicMasterCommand, kEndOfInterrupt);
 }
 
 }  // namespace pc
