@@ -4,8 +4,6 @@
 // every retrace.
 #pragma once
 
-#include <cstdint>
-
 #include "machine/machine.h"
 
 namespace maze_tool {
