@@ -64,7 +64,7 @@ class Machine {
   void out8(uint16_t port, uint8_t value);
   uint16_t in16(uint16_t port);
   // Inline, as index-and-data words (the VGA's map mask) come with nearly
-  // every span a part draws: a plain register is stored here.
+  // every span a program draws by planes: a plain register is stored here.
   void out16(uint16_t port, uint16_t value) {
     const PortSlot& slot = ports_[port];
     const auto index = static_cast<uint8_t>(value);
