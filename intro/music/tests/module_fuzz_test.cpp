@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <random>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "intro/music/sb_player.h"
