@@ -6,7 +6,6 @@
 //                                            50 Hz ticks: N shown frames from
 //                                            retrace FIRST on, every EVERY-th
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
