@@ -37,10 +37,6 @@ void compare_exchange(uint64_t& held, uint64_t& other) {
   held = exchange ? word : held;
 }
 
-}  // namespace
-
-namespace {
-
 // A camera with its heading's and tilt's sines and cosines, looked up once
 // for all the points of a frame.
 struct TurnedCamera {
