@@ -55,8 +55,6 @@ bool is_set(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-constexpr int kFailureExitCode = 1;
-
 // Stands for the live frontend until the run first needs it, then loads it
 // and hands everything on to it.
 class DeferredLiveFrontend final : public Frontend {
