@@ -68,7 +68,7 @@ struct Options {
   std::filesystem::path video_file;  // empty: no video
   int video_width = kDefaultVideoWidth;
   int video_height = kDefaultVideoHeight;
-  int video_threads = 0;  // the encoder's threads; 0: its default (see video_writer.h)
+  int video_threads = 0;  // the encoder's threads; 0: its default (see capture/video_writer.h)
   // Set: write the song as a standard module to this file and end, with no
   // dialog and no show.
   std::filesystem::path export_module_file;
