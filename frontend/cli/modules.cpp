@@ -91,6 +91,8 @@ class DeferredLiveFrontend final : public Frontend {
     Frontend* frontend = live();
     return frontend != nullptr ? frontend->time_advanced(machine, now) : kFailureExitCode;
   }
+  // A window never loaded asked for no seek.
+  std::optional<StartAt> take_seek() override { return live_ ? live_->take_seek() : std::nullopt; }
 
  private:
   Frontend* live() const {
