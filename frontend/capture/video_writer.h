@@ -1,10 +1,10 @@
 // The show as a video file, as it was shown: every retrace's picture at the
 // VGA's 70.086 frames a second, each VGA pixel the same block of whole
 // pixels, the largest that fits nearest to the 4:3 of a VGA monitor (5 x 6
-// at 1600 x 1200, exactly 4:3; 4 x 5 at 1920 x 1080), centred on black, and the emulated
-// card's sound resampled to 48 kHz stereo, on the same virtual clock. The
-// container follows the file's extension: .mp4 and .mkv hold H.264 and AAC,
-// .webm holds VP8 and Opus. Encoding uses FFmpeg's libraries.
+// at 1600 x 1200, exactly 4:3; 4 x 5 at 1920 x 1080), centred on black, and
+// the emulated card's sound resampled to 48 kHz stereo, on the same virtual
+// clock. The container follows the file's extension: .mp4 and .mkv hold
+// H.264 and AAC, .webm holds VP8 and Opus. Encoding uses FFmpeg's libraries.
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,7 @@ int run(const frontend::Options& options, const frontend::StopSignals& signals) 
   const std::unique_ptr<frontend::Frontend> frontend = options.headless
                                                            ? std::make_unique<frontend::Frontend>()
                                                            : make_window_frontend(options, signals);
-  if (!frontend) return 1;
+  if (!frontend) return frontend::kFailureExitCode;
   frontend::TerminalConsole terminal(signals);
   frontend::ReplayingConsole console(terminal);
   frontend::Options run_options = options;
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   if (!options.export_module_file.empty()) {
     return frontend::export_song_module(options.export_module_file, std::cerr);
   }
-  int exit_code = 1;
+  int exit_code = frontend::kFailureExitCode;
   int stop_signal = 0;
   try {
     // The signals stay caught until everything has been cleaned up.

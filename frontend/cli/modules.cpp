@@ -55,8 +55,6 @@ bool is_set(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-constexpr int kFailureExitCode = 1;
-
 // Stands for the live frontend until the run first needs it, then loads it
 // and hands everything on to it.
 class DeferredLiveFrontend final : public Frontend {
@@ -93,6 +91,8 @@ class DeferredLiveFrontend final : public Frontend {
     Frontend* frontend = live();
     return frontend != nullptr ? frontend->time_advanced(machine, now) : kFailureExitCode;
   }
+  // A window never loaded asked for no seek.
+  std::optional<StartAt> take_seek() override { return live_ ? live_->take_seek() : std::nullopt; }
 
  private:
   Frontend* live() const {

@@ -2,8 +2,8 @@
 // (FFmpeg) are shared objects of their own, loaded only when a run asks for
 // a window or a video, so that a headless run, --version and the dialog start
 // without their libraries. They lie in lib/quorvane/modules beside the
-// program's folder, in the build as installed; the program exports its own code to
-// them. Each module exports one entry of the type named here.
+// program's folder, in the build as installed; the program exports its own
+// code to them. Each module exports one entry of the type named here.
 #pragma once
 
 #include <filesystem>

@@ -31,7 +31,6 @@ namespace {
 // How often the window's events are read while the show runs.
 constexpr std::chrono::milliseconds kEventPollInterval{10};
 constexpr int kWindowClosedExitCode = 0;
-constexpr int kFailureExitCode = 1;
 // How often a paused run looks for signals.
 constexpr int kPauseWaitMs = 50;
 // How long the title shows the name of a screenshot saved, in show time.

@@ -21,8 +21,8 @@ class Frontend {
   virtual ~Frontend() = default;
 
   // The show starts at `now` (the player is about to start, or with
-  // --start-at the part named starts), and has ended
-  // (the player has stopped, or the run ends without one).
+  // --start-at the part or the moment named has come), and has ended (the
+  // player has stopped, or the run ends without one).
   virtual void show_started(pc::Picos now) { (void)now; }
   virtual void show_ended() {}
   // A visual part starts, or has ended (named as the show's table names it).

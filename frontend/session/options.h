@@ -16,8 +16,8 @@
 
 namespace frontend {
 
-// Exit codes the frontend adds to the program's own (0 after a normal run or
-// a closed window, 1 after a failure exit).
+// Exit codes of a run besides 0 (a normal run or a closed window).
+inline constexpr int kFailureExitCode = 1;        // the program's failure exit, or a capture failed
 inline constexpr int kInterruptedExitCode = 130;  // SIGINT (a shell's view of it)
 inline constexpr int kTimeLimitExitCode = 124;    // --time-limit reached
 
@@ -68,7 +68,7 @@ struct Options {
   std::filesystem::path video_file;  // empty: no video
   int video_width = kDefaultVideoWidth;
   int video_height = kDefaultVideoHeight;
-  int video_threads = 0;  // the encoder's threads; 0: its default (see video_writer.h)
+  int video_threads = 0;  // the encoder's threads; 0: its default (see capture/video_writer.h)
   // Set: write the song as a standard module to this file and end, with no
   // dialog and no show.
   std::filesystem::path export_module_file;

@@ -33,8 +33,6 @@ class OutputFile {
   bool is_open() const { return stream_ != nullptr; }
   // The errno of a failed open.
   int open_error() const { return open_error_; }
-  std::FILE* stream() const { return stream_; }
-  const std::filesystem::path& path() const { return path_; }
 
   // Writes through `write`, which says whether it wrote everything (and why
   // not in `error`), then closes the file and keeps it. False with the reason

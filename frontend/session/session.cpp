@@ -9,8 +9,6 @@ namespace frontend {
 
 namespace {
 
-constexpr int kFailureExitCode = 1;
-
 // The part or the moment that --start-at names, if it names one of that kind.
 template <typename Point>
 const Point* start_point(const Options& options) {

@@ -2,8 +2,9 @@
 // machine's host (console, sound, the passing of time), the monitor at its
 // VGA, and the listener to the driver's reports. It plugs in the card the
 // user named, takes the captures asked for (WAV, the event log, and the PNG
-// shots and the video through the writers plugged in), presses the keys asked for at their virtual
-// times, and stops the program when the user or the time limit says so.
+// shots and the video through the writers plugged in), presses the keys
+// asked for at their virtual times, and stops the program when the user or
+// the time limit says so.
 #pragma once
 
 #include <iosfwd>
@@ -99,14 +100,15 @@ class IntroSession final : private pc::Host, private intro::ShowTrace, private p
   bool stop_requested_ = false;
   bool show_running_ = false;
   // The frontend sees and hears the show (from its start, or from the part
-  // that --start-at names); `show_frame_due_` hands it the picture at once,
-  // and one that changed while the frontend wanted none when it wants one.
+  // or the moment that --start-at names); `show_frame_due_` hands it the
+  // picture at once, and one that changed while the frontend wanted none
+  // when it wants one.
   bool show_visible_ = false;
   bool show_frame_due_ = false;
   // The card's last sound format while the show is unseen.
   std::optional<pc::AudioFormat> unheard_format_;
   // The WAV and the video record from this moment on: the start, or with
-  // --start-at the part's first retrace (nothing until it has come).
+  // --start-at the first retrace seen (nothing until it has come).
   std::optional<pc::Picos> recording_from_;
   pc::AudioFormat card_format_;
   uint64_t frames_seen_ = 0;

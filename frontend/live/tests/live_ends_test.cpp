@@ -4,7 +4,8 @@
 // intro's client killed (as xkill does), or its window destroyed by another
 // client; the run ends with exit code 1 and its own message. Either way the
 // captures are complete and nothing is left in the current directory or
-// under $TMPDIR.
+// under $TMPDIR. A seek key does not end the program: its run starts again
+// from where the key goes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,8 +18,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "frontend/live/tests/x_server.h"
+#include "frontend/session/options.h"
 #include "frontend/testing/child_process.h"
 #include "frontend/testing/test_support.h"
 // Last: Xlib's macros (None, Bool) would clash with the headers above.
@@ -94,6 +98,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, LiveStopSignal,
                                            SIGALRM, SIGPIPE),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
+// The child's environment for a window on `server` and no sound device.
+std::vector<std::pair<std::string, std::string>> on_display(const XServer& server) {
+  return {{"DISPLAY", server.display()},
+          {"SDL_VIDEODRIVER", "x11"},
+          {"SDL_AUDIODRIVER", "dummy"},
+          // The display libraries keep allocations to the end.
+          {"ASAN_OPTIONS", "detect_leaks=0"}};
+}
+
 enum class Break { kServerKilled, kClientKilled, kWindowDestroyed };
 
 class DisplayLoss : public ::testing::TestWithParam<Break> {};
@@ -105,11 +118,7 @@ TEST_P(DisplayLoss, EndsTheRunWithOneAndCleansUp) {
   ChildDirectories directories;
   testing::ChildSetup setup = directories.setup({"--wav", "show.wav"});
   setup.log_on_pipe = true;
-  setup.environment = {{"DISPLAY", server.display()},
-                       {"SDL_VIDEODRIVER", "x11"},
-                       {"SDL_AUDIODRIVER", "dummy"},
-                       // The display libraries keep allocations to the end.
-                       {"ASAN_OPTIONS", "detect_leaks=0"}};
+  setup.environment = on_display(server);
   IntroChild child(setup);
   child.type("14");
   // The window opens before the first part starts.
@@ -158,6 +167,73 @@ INSTANTIATE_TEST_SUITE_P(Ways, DisplayLoss,
                            }
                            return "";
                          });
+
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// The title of `window`; empty when it has none (or is gone).
+std::string title_of(Display* display, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) title = name;
+  if (name != nullptr) XFree(name);
+  return title;
+}
+
+// Home in the window of the program: the run starts again from the show's
+// start, as the title's moment going back to 0:00 shows, and plays on to the
+// time limit instead of ending at the key.
+TEST(LiveSeek, HomeStartsTheProgramsRunAgainFromTheStart) {
+  if (!have_xvfb()) GTEST_SKIP() << "no Xvfb";
+  XServer server;
+  ASSERT_FALSE(server.display().empty());
+  ChildDirectories directories;
+  // No capture: while one records, the seek keys do nothing.
+  testing::ChildSetup setup = directories.setup({"--time-limit", "5"});
+  setup.environment = on_display(server);
+  IntroChild child(setup);
+  child.type("14");
+  // A window that is gone by the time it is looked at (the run ended) is
+  // seen in the checks below, not as an X error that ends the test.
+  const auto previous_handler = XSetErrorHandler(ignore_x_error);
+  Display* display = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  // Looks at the title until `wanted` holds for it, within a minute, or until
+  // the window is gone.
+  const auto wait_for_title = [&](auto wanted) {
+    for (int tries = 0; tries < 6000; ++tries) {
+      if (window == 0) window = find_window(display, DefaultRootWindow(display));
+      if (window != 0) {
+        const std::string title = title_of(display, window);
+        if (title.empty()) return false;  // the window is gone
+        if (wanted(title)) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  const auto at_the_start = [](const std::string& title) { return title.ends_with(" 0:00"); };
+  ASSERT_TRUE(wait_for_title([&](const std::string& title) {
+    return title.starts_with("Quorvane intro: city ") && !at_the_start(title);
+  })) << title_of(display, window);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  for (const int type : {KeyPress, KeyRelease}) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym("Home"));
+    event.xkey.same_screen = True;
+    XSendEvent(display, window, True, KeyPressMask, &event);
+  }
+  XSync(display, False);
+  EXPECT_TRUE(wait_for_title(at_the_start)) << title_of(display, window);
+  XCloseDisplay(display);
+  XSetErrorHandler(previous_handler);
+  const testing::Ending ending = child.finish();
+  EXPECT_EQ(ending.exit_code, kTimeLimitExitCode) << ending.err;
+}
 
 }  // namespace
 }  // namespace frontend

@@ -37,7 +37,9 @@
   // What the page shows a person or a test.
   const state = {
     unpaced,
-    phase: 'dialog',  // then 'show', then 'ended'; a seek starts the run again
+    // 'dialog', then 'show', then 'ended'; a seek starts the run again,
+    // 'seeking' until the show is seen from where it goes.
+    phase: 'dialog',
     runs: 0,
     events: [],
     snapshots: [],
