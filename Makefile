@@ -123,7 +123,9 @@ golden: build
 	cmake --build $(BUILD) --target golden
 
 bench: build
-	@for b in $(BUILD)/bench/*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/*_bench $(BUILD)/bench/*_bench.sh; do \
+	  echo "== $$b"; case $$b in *.sh) sh $$b ;; *) $$b ;; esac; \
+	done
 
 fuzz:
 	@scripts/install-deps.sh fuzz
