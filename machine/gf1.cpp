@@ -118,8 +118,8 @@ const std::array<PanGains, 16>& pan_table() {
   return table;
 }
 
-// Gf1::sample_at for four positions `step` apart: the bytes one by one, the
-// arithmetic in lanes.
+// Gf1::sample_at for four positions `step` apart: each byte pair one 16-bit
+// read where no pair wraps at the top of the memory, the arithmetic in lanes.
 Lanes samples_at(const uint8_t* dram, int32_t position, int32_t step) {
   const auto byte_at = [dram](uint32_t address) {
     return static_cast<int32_t>(static_cast<int8_t>(dram[address & kDramMask]));

@@ -1,5 +1,7 @@
 #include "machine/pit.h"
 
+#include "machine/pc_constants.h"
+
 namespace pc {
 
 uint8_t Pit::in8(uint16_t port) {

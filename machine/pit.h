@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "machine/device.h"
-#include "machine/pc_constants.h"
 #include "machine/pic.h"
 
 namespace pc {
